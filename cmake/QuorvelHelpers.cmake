@@ -1,0 +1,41 @@
+# Adds every direct subfolder of the current source folder that has a CMakeLists.txt, so a
+# new folder needs no edit of its parent.
+function(quorvel_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# quorvel_add_test(<name> [GUI] SOURCES ... LIBS ...)
+# One GoogleTest executable per test file, run by CTest on Qt's offscreen platform.
+function(quorvel_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  if(T_GUI AND NOT QUORVEL_GUI)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    set(main quorvel_testmain_gui)
+  else()
+    set(main quorvel_testmain_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} quorvel_warnings)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# quorvel_add_bench(<name> SOURCES ... LIBS ...)
+function(quorvel_add_bench name)
+  cmake_parse_arguments(B "GUI" "" "SOURCES;LIBS" ${ARGN})
+  if(B_GUI AND NOT QUORVEL_GUI)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark quorvel_warnings)
+endfunction()

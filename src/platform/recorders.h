@@ -1,0 +1,60 @@
+#pragma once
+
+#include "clipboard.h"
+#include "messageboxes.h"
+#include "urlopener.h"
+
+#include <QList>
+#include <QQueue>
+
+// Stand-ins for the desktop services that remember what they were asked, for tests and for
+// runs without a desktop.
+class RecordingMessageBoxes : public MessageBoxes
+{
+public:
+    struct Shown
+    {
+        bool isQuestion;
+        QString title;
+        QString text;
+    };
+
+    void information(const QString &title, const QString &text) override
+    {
+        m_shown.append({false, title, text});
+    }
+    Answer question(const QString &title, const QString &text) override
+    {
+        m_shown.append({true, title, text});
+        return m_answers.isEmpty() ? Answer::Ok : m_answers.dequeue();
+    }
+
+    // The answer for the next question; unqueued questions are answered OK.
+    void setNextAnswer(Answer answer) { m_answers.enqueue(answer); }
+    const QList<Shown> &shown() const { return m_shown; }
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<Shown> m_shown;
+    QQueue<Answer> m_answers;
+};
+
+class RecordingClipboard : public Clipboard
+{
+public:
+    void setText(const QString &text) override { m_text = text; }
+    QString text() const override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+class RecordingUrlOpener : public UrlOpener
+{
+public:
+    void openUrl(const QUrl &url) override { m_opened.append(url); }
+    const QList<QUrl> &opened() const { return m_opened; }
+
+private:
+    QList<QUrl> m_opened;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "formmodel.h"
+#include "resulttable.h"
+
+#include <QDate>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+class MessageBoxes;
+
+// What start-up needs from the platform around the window.
+class StartUpHooks
+{
+public:
+    virtual ~StartUpHooks() = default;
+    // The window's look; a missing or broken skin file changes nothing.
+    virtual void applySkin(const QString &skinPath) = 0;
+    // Loads the deletion look-up page into the page loader.
+    virtual void loadLookupPage(const QUrl &url) = 0;
+};
+
+// The main window without its widgets: every control, the result table, the timers, start-up
+// and the exit question. The window binds its widgets to this; tests drive it directly.
+class MainForm : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString CurrentVersion = QStringLiteral("8.8");
+    static inline const QString TitlePrefix = QStringLiteral("Quorvel过期域名查询工具8.8");
+    static inline const QString SkinFileName = QStringLiteral("/DivIvezEzAvo.she");
+    static inline const QString ImportPanel = QStringLiteral("ImportPanel");
+
+    explicit MainForm(MessageBoxes &boxes, QObject *parent = nullptr);
+
+    FormModel &controls() { return m_controls; }
+    const FormModel &controls() const { return m_controls; }
+    FormControl *control(const QString &name) const { return m_controls.control(name); }
+    FormControl *control(const QString &array, int index) const
+    {
+        return m_controls.control(array, index);
+    }
+    ResultTable &table() { return m_table; }
+    MessageBoxes &messageBoxes() { return m_boxes; }
+
+    QString windowTitle() const;
+    QTimer &timer1() { return m_timer1; }
+    QTimer &timer2() { return m_timer2; }
+
+    // Runs the start-up steps in order; `programFolder` holds the skin file, `today` gives
+    // the date choices.
+    void startUp(StartUpHooks &hooks, const QString &programFolder, QDate today);
+
+    // Asks "真的退出吗?"; true when the user confirmed.
+    bool confirmExit();
+
+Q_SIGNALS:
+    void startUpTaskDue();
+
+private:
+    void createControls();
+    void Timer2_Timer();
+
+    MessageBoxes &m_boxes;
+    FormModel m_controls;
+    ResultTable m_table;
+    QTimer m_timer1;
+    QTimer m_timer2;
+};

@@ -1,0 +1,167 @@
+#include "resultviewmodel.h"
+
+#include <algorithm>
+
+namespace {
+RowId nextRowId = 1;
+}
+
+ResultViewModel::ResultViewModel(QObject *parent) : QAbstractTableModel(parent) { }
+
+void ResultViewModel::setUpColumns()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_hasColumns = true;
+    endResetModel();
+}
+
+int ResultViewModel::columnWidth(int column) const
+{
+    return validColumn(column) ? ResultColumn::Headers[column].width : 0;
+}
+
+RowId ResultViewModel::appendRow(const QString &number, const QString &domain)
+{
+    Row row{0, number + domain, {}};
+    row.ends.fill(quint32(row.cells.size()));
+    row.ends[ResultColumn::Number] = quint32(number.size());
+    return appendPacked(std::move(row));
+}
+
+RowId ResultViewModel::appendCopy(const std::array<QString, ResultColumn::Count> &cells)
+{
+    Row row{0, {}, {}};
+    qsizetype total = 0;
+    for (const QString &cell : cells)
+        total += cell.size();
+    row.cells.reserve(total);
+    for (int column = 0; column < ResultColumn::Count; ++column) {
+        row.cells += cells[column];
+        row.ends[column] = quint32(row.cells.size());
+    }
+    return appendPacked(std::move(row));
+}
+
+RowId ResultViewModel::appendPacked(Row &&row)
+{
+    row.id = nextRowId++;
+    const int position = int(m_rows.size());
+    beginInsertRows({}, position, position);
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+    return m_rows.back().id;
+}
+
+QStringView ResultViewModel::cellOf(const Row &row, int column)
+{
+    const quint32 begin = column == 0 ? 0 : row.ends[column - 1];
+    return QStringView(row.cells).mid(begin, row.ends[column] - begin);
+}
+
+QString ResultViewModel::cell(int row, int column) const
+{
+    return cellView(row, column).toString();
+}
+
+QStringView ResultViewModel::cellView(int row, int column) const
+{
+    if (!validRow(row) || !validColumn(column))
+        return {};
+    return cellOf(m_rows[row - 1], column);
+}
+
+void ResultViewModel::setCell(int row, int column, const QString &text)
+{
+    if (!validRow(row) || !validColumn(column))
+        return;
+    Row &target = m_rows[row - 1];
+    const quint32 begin = column == 0 ? 0 : target.ends[column - 1];
+    const quint32 oldLength = target.ends[column] - begin;
+    if (QStringView(target.cells).mid(begin, oldLength) == text)
+        return;
+    target.cells.replace(begin, oldLength, text);
+    const qint64 delta = qint64(text.size()) - qint64(oldLength);
+    for (int c = column; c < ResultColumn::Count; ++c)
+        target.ends[c] = quint32(qint64(target.ends[c]) + delta);
+    const QModelIndex changed = index(row - 1, column);
+    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+void ResultViewModel::removeRow(int row)
+{
+    if (!validRow(row))
+        return;
+    beginRemoveRows({}, row - 1, row - 1);
+    m_rows.erase(m_rows.begin() + (row - 1));
+    endRemoveRows();
+}
+
+void ResultViewModel::clear()
+{
+    if (m_rows.empty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endResetModel();
+}
+
+RowId ResultViewModel::rowId(int row) const
+{
+    return validRow(row) ? m_rows[row - 1].id : 0;
+}
+
+int ResultViewModel::rowIndexOf(RowId id) const
+{
+    // Rows keep their append order, so ids rise along the view.
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                        [](const Row &row, RowId wanted) { return row.id < wanted; });
+    if (found == m_rows.end() || found->id != id)
+        return 0;
+    return int(found - m_rows.begin()) + 1;
+}
+
+int ResultViewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ResultViewModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_hasColumns ? 0 : ResultColumn::Count;
+}
+
+QVariant ResultViewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return cellOf(m_rows[index.row()], index.column()).toString();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant ResultViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || !m_hasColumns || !validColumn(section))
+        return {};
+    if (role == Qt::DisplayRole)
+        return ResultColumn::headerText(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+Qt::ItemFlags ResultViewModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable; // never editable in place
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "resultcolumns.h"
+
+#include <QAbstractTableModel>
+#include <QStringView>
+
+#include <array>
+#include <vector>
+
+// A row's identity: it never changes and is never reused, so a result that arrives after other
+// rows were removed still finds its own row.
+using RowId = quint64;
+
+// The rows of one view of the result table. Rows are addressed by 1-based index, in append
+// order; they are never sorted and never edited in place by the user.
+//
+// The ten cells of a row are packed into one string with their end offsets: a whole day of
+// deletions (100,000 rows) then costs one allocation per row instead of ten.
+class ResultViewModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit ResultViewModel(QObject *parent = nullptr);
+
+    // Rows and headers both; the view is shown without headers until setUpColumns().
+    void setUpColumns();
+    bool hasColumns() const { return m_hasColumns; }
+    int columnWidth(int column) const;
+
+    RowId appendRow(const QString &number, const QString &domain);
+    RowId appendCopy(const std::array<QString, ResultColumn::Count> &cells);
+    int rowCountOfView() const { return int(m_rows.size()); }
+    QString cell(int row, int column) const;
+    QStringView cellView(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    void removeRow(int row);
+    void clear();
+
+    RowId rowId(int row) const;
+    // The row's current 1-based index, or 0 when the row is gone.
+    int rowIndexOf(RowId id) const;
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct Row
+    {
+        RowId id;
+        QString cells;
+        std::array<quint32, ResultColumn::Count> ends;
+    };
+
+    bool validRow(int row) const { return row >= 1 && row <= int(m_rows.size()); }
+    static bool validColumn(int column) { return column >= 0 && column < ResultColumn::Count; }
+    static QStringView cellOf(const Row &row, int column);
+    RowId appendPacked(Row &&row);
+
+    std::vector<Row> m_rows;
+    bool m_hasColumns = false;
+};

@@ -1,0 +1,142 @@
+#include "controlbinding.h"
+
+#include "ui/formcontrol.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+namespace ControlBinding {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+void bindFlags(QWidget *widget, FormControl *control)
+{
+    widget->setObjectName(control->name());
+    widget->setEnabled(control->isEnabled());
+    if (!control->isVisible())
+        widget->hide();
+    QObject::connect(control, &FormControl::enabledChanged, widget, &QWidget::setEnabled);
+    QObject::connect(control, &FormControl::visibleChanged, widget, &QWidget::setVisible);
+}
+
+// Text boxes report a mouse press as a click of their control.
+class PressToClick : public QObject
+{
+public:
+    PressToClick(FormControl *control, QObject *parent) : QObject(parent), m_control(control) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_control->click();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FormControl *m_control;
+};
+
+QString toCrLf(QString text)
+{
+    return text.replace(u'\n', u"\r\n"_s);
+}
+
+QString fromCrLf(QString text)
+{
+    return text.replace(u"\r\n"_s, u"\n"_s);
+}
+
+} // namespace
+
+void bindButton(QAbstractButton *widget, FormControl *control)
+{
+    bindFlags(widget, control);
+    widget->setText(control->text());
+    const bool checkable = control->kind() != FormControl::Kind::Button;
+    widget->setCheckable(checkable);
+    widget->setAutoExclusive(false); // the model keeps option groups exclusive
+    widget->setChecked(control->isOn());
+    QObject::connect(control, &FormControl::textChanged, widget, &QAbstractButton::setText);
+    QObject::connect(control, &FormControl::valueChanged, widget, [widget](int value) {
+        const QSignalBlocker blocker(widget);
+        widget->setChecked(value != 0);
+    });
+    QObject::connect(widget, &QAbstractButton::clicked, control, [widget, control] {
+        control->click();
+        // A chosen option clicked again stays chosen, whatever the widget toggled to.
+        const QSignalBlocker blocker(widget);
+        widget->setChecked(control->isOn());
+    });
+}
+
+void bindLineEdit(QLineEdit *widget, FormControl *control)
+{
+    bindFlags(widget, control);
+    widget->setText(control->text());
+    QObject::connect(control, &FormControl::textChanged, widget, [widget](const QString &text) {
+        if (widget->text() != text)
+            widget->setText(text);
+    });
+    QObject::connect(widget, &QLineEdit::textEdited, control, &FormControl::setText);
+    widget->installEventFilter(new PressToClick(control, widget));
+}
+
+void bindPlainTextEdit(QPlainTextEdit *widget, FormControl *control)
+{
+    bindFlags(widget, control);
+    widget->setPlainText(fromCrLf(control->text()));
+    QObject::connect(control, &FormControl::textChanged, widget, [widget](const QString &text) {
+        if (toCrLf(widget->toPlainText()) == text)
+            return;
+        const QSignalBlocker blocker(widget);
+        widget->setPlainText(fromCrLf(text));
+    });
+    QObject::connect(widget, &QPlainTextEdit::textChanged, control,
+                     [widget, control] { control->setText(toCrLf(widget->toPlainText())); });
+    widget->viewport()->installEventFilter(new PressToClick(control, widget));
+}
+
+void bindComboBox(QComboBox *widget, FormControl *control)
+{
+    bindFlags(widget, control);
+    widget->setEditable(true);
+    widget->setInsertPolicy(QComboBox::NoInsert);
+    const auto showItems = [widget, control](const QStringList &items) {
+        const QSignalBlocker blocker(widget);
+        widget->clear();
+        widget->addItems(items);
+        widget->setEditText(control->text());
+    };
+    showItems(control->items());
+    QObject::connect(control, &FormControl::itemsChanged, widget, showItems);
+    QObject::connect(control, &FormControl::textChanged, widget, [widget](const QString &text) {
+        if (widget->currentText() == text)
+            return;
+        const QSignalBlocker blocker(widget);
+        widget->setEditText(text);
+    });
+    QObject::connect(widget, &QComboBox::editTextChanged, control, &FormControl::setText);
+    QObject::connect(widget, &QComboBox::textActivated, control, &FormControl::setText);
+}
+
+void bindLabel(QLabel *widget, FormControl *control)
+{
+    bindFlags(widget, control);
+    widget->setText(control->text());
+    widget->setTextFormat(Qt::PlainText);
+    QObject::connect(control, &FormControl::textChanged, widget, &QLabel::setText);
+}
+
+void bindPanel(QWidget *widget, FormControl *control)
+{
+    bindFlags(widget, control);
+}
+
+} // namespace ControlBinding

@@ -1,0 +1,349 @@
+#include "form1.h"
+
+#include "controlbinding.h"
+#include "resulttableview.h"
+#include "skin.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace ControlBinding;
+
+namespace {
+QHBoxLayout *row(int spacing = 6)
+{
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+} // namespace
+
+Form1::Form1(MainForm &form, QWidget *parent) : QWidget(parent), m_form(form)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(form.windowTitle());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 4);
+    layout->setSpacing(4);
+    layout->addWidget(buildCriteriaPanels());
+    layout->addWidget(buildQueryPanel());
+    layout->addWidget(buildResultArea(), 1);
+    layout->addWidget(buildLookupPanel());
+
+    auto *hint = new QLabel(u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
+    hint->setObjectName(u"UsageHint"_s);
+    layout->addWidget(hint);
+
+    m_importPanel = buildImportPanel();
+    resize(ClientSize);
+}
+
+QAbstractButton *Form1::button(const QString &name)
+{
+    auto *widget = new QPushButton;
+    bindButton(widget, m_form.control(name));
+    return widget;
+}
+
+QAbstractButton *Form1::checkBox(const QString &name)
+{
+    auto *widget = new QCheckBox;
+    bindButton(widget, m_form.control(name));
+    return widget;
+}
+
+QAbstractButton *Form1::option(const QString &name)
+{
+    auto *widget = new QRadioButton;
+    bindButton(widget, m_form.control(name));
+    return widget;
+}
+
+QLineEdit *Form1::lineEdit(const QString &name)
+{
+    auto *widget = new QLineEdit;
+    bindLineEdit(widget, m_form.control(name));
+    return widget;
+}
+
+QComboBox *Form1::comboBox(const QString &name)
+{
+    auto *widget = new QComboBox;
+    bindComboBox(widget, m_form.control(name));
+    return widget;
+}
+
+QLabel *Form1::boundLabel(const QString &name)
+{
+    auto *widget = new QLabel;
+    bindLabel(widget, m_form.control(name));
+    return widget;
+}
+
+QLabel *Form1::caption(const QString &text)
+{
+    return new QLabel(text);
+}
+
+void Form1::addArray(QBoxLayout *target, const QString &array, int count,
+                     QAbstractButton *(Form1::*make)(const QString &))
+{
+    for (int index = 0; index < count; ++index)
+        target->addWidget((this->*make)(array + u'_' + QString::number(index)));
+}
+
+QWidget *Form1::buildCriteriaPanels()
+{
+    auto *criteria = new QGroupBox(u"查询条件"_s);
+    criteria->setObjectName(u"FrameCriteria"_s);
+    auto *criteriaRows = new QVBoxLayout(criteria);
+    auto *lengths = row();
+    lengths->addWidget(caption(u"长度："_s));
+    addArray(lengths, u"Option1"_s, 6, &Form1::option);
+    lengths->addStretch();
+    auto *kinds = row();
+    kinds->addWidget(caption(u"类型："_s));
+    addArray(kinds, u"Check1"_s, 2, &Form1::checkBox);
+    kinds->addStretch();
+    auto *pinyin = row();
+    pinyin->addWidget(caption(u"拼音："_s));
+    for (int index = 2; index < 5; ++index)
+        pinyin->addWidget(checkBox(u"Check1_"_s + QString::number(index)));
+    pinyin->addStretch();
+    criteriaRows->addLayout(lengths);
+    criteriaRows->addLayout(kinds);
+    criteriaRows->addLayout(pinyin);
+
+    auto *search = new QGroupBox(u"删除域名搜索"_s);
+    search->setObjectName(u"FrameSearch"_s);
+    auto *searchRows = new QVBoxLayout(search);
+    auto *suffixes = row(4);
+    suffixes->addWidget(caption(u"选后缀："_s));
+    addArray(suffixes, u"Option2"_s, 6, &Form1::option);
+    suffixes->addStretch();
+    auto *date = row();
+    date->addWidget(caption(u"日期："_s));
+    QComboBox *dates = comboBox(u"Combo1"_s);
+    dates->setMinimumWidth(110);
+    date->addWidget(dates, 1);
+    date->addWidget(button(u"command1"_s));
+    auto *keyword = row();
+    keyword->addWidget(caption(u"关键词："_s));
+    keyword->addWidget(lineEdit(u"Text1"_s), 1);
+    searchRows->addLayout(suffixes);
+    searchRows->addLayout(date);
+    searchRows->addLayout(keyword);
+
+    auto *panels = new QWidget;
+    auto *layout = row();
+    panels->setLayout(layout);
+    layout->addWidget(criteria, 1);
+    layout->addWidget(search, 1);
+    return panels;
+}
+
+QWidget *Form1::buildQueryPanel()
+{
+    auto *panel = new QGroupBox(u"查询与筛选"_s);
+    panel->setObjectName(u"FrameQuery"_s);
+    auto *rows = new QVBoxLayout(panel);
+
+    auto *measures = row(4);
+    measures->addWidget(caption(u"查询项目："_s));
+    addArray(measures, u"Check2"_s, 9, &Form1::checkBox);
+    measures->addStretch();
+    measures->addWidget(checkBox(u"Check5"_s));
+
+    auto *filters = row();
+    filters->addWidget(caption(u"结果筛选："_s));
+    QComboBox *condition = comboBox(u"Combo4"_s);
+    condition->setMinimumWidth(118);
+    filters->addWidget(condition);
+    QLineEdit *threshold = lineEdit(u"Text3"_s);
+    threshold->setFixedWidth(64);
+    filters->addWidget(threshold);
+    filters->addWidget(button(u"Command11"_s));
+    filters->addWidget(button(u"Command12"_s));
+    filters->addSpacing(16);
+    filters->addWidget(caption(u"查询筛选："_s));
+    QComboBox *composition = comboBox(u"Combo3"_s);
+    composition->setMinimumWidth(110);
+    filters->addWidget(composition);
+    filters->addWidget(button(u"Command10"_s));
+    filters->addWidget(button(u"Command13"_s));
+    filters->addStretch();
+
+    auto *exports = row(4);
+    exports->addWidget(caption(u"导出选择："_s));
+    exports->addWidget(checkBox(u"Check4"_s));
+    exports->addSpacing(8);
+    addArray(exports, u"Option3"_s, 6, &Form1::option);
+    exports->addStretch();
+
+    rows->addLayout(measures);
+    rows->addLayout(filters);
+    rows->addLayout(exports);
+    return panel;
+}
+
+QWidget *Form1::buildResultArea()
+{
+    ResultTable &table = m_form.table();
+    m_mainView = new ResultTableView(table, ResultView::Main);
+    m_filteredView = new ResultTableView(table, ResultView::Filtered);
+    auto *views = new QWidget;
+    m_views = new QStackedLayout(views);
+    m_views->addWidget(m_mainView);
+    m_views->addWidget(m_filteredView);
+    connect(&table, &ResultTable::visibleViewChanged, this, [this](ResultView visible) {
+        m_views->setCurrentWidget(visible == ResultView::Main ? m_mainView : m_filteredView);
+    });
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(6);
+    for (const QString &name : {u"Command5"_s, u"Command6"_s, u"Command7"_s, u"Command8"_s,
+                                u"Command9"_s}) {
+        QAbstractButton *action = button(name);
+        action->setMinimumWidth(92);
+        actions->addWidget(action);
+    }
+    actions->addSpacing(8);
+    const auto addCounter = [&](const QString &before, const QString &name, const QString &unit) {
+        auto *counter = row(2);
+        counter->addWidget(caption(before));
+        QLabel *value = boundLabel(name);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        counter->addWidget(value, 1);
+        counter->addWidget(caption(unit));
+        actions->addLayout(counter);
+    };
+    addCounter(u"共有："_s, u"Label3"_s, u"段"_s);
+    addCounter(u"完成："_s, u"Label4"_s, u"段"_s);
+    addCounter(u"数量："_s, u"Label5"_s, u"个"_s);
+    // The run's stop flag is not for the user to operate.
+    QAbstractButton *stopFlag = checkBox(u"Check3"_s);
+    stopFlag->hide();
+    actions->addWidget(stopFlag);
+    actions->addStretch();
+
+    auto *area = new QWidget;
+    auto *layout = row();
+    area->setLayout(layout);
+    layout->addWidget(views, 1);
+    layout->addLayout(actions);
+    return area;
+}
+
+QWidget *Form1::buildLookupPanel()
+{
+    auto *panel = new QGroupBox(u"域名删除时间查询"_s);
+    panel->setObjectName(u"FrameLookup"_s);
+    auto *rows = new QVBoxLayout(panel);
+    const QStringList captions{u"域名年龄："_s, u"创建时间："_s, u"到期时间："_s, u"删除时间："_s,
+                               u"删除倒计时："_s};
+
+    auto *first = row();
+    first->addWidget(caption(u"域名："_s));
+    QLineEdit *domain = lineEdit(u"Text2"_s);
+    domain->setFixedWidth(150);
+    first->addWidget(domain);
+    first->addWidget(button(u"Command2"_s));
+    first->addSpacing(10);
+    auto *second = row();
+    for (int index = 0; index < captions.size(); ++index) {
+        QBoxLayout *target = index < 2 ? first : second;
+        target->addWidget(caption(captions[index]));
+        QLabel *value = boundLabel(u"Label9_"_s + QString::number(index));
+        value->setMinimumWidth(index == 0 ? 50 : 80);
+        target->addWidget(value);
+    }
+    first->addStretch();
+    second->addStretch();
+
+    auto *note = new QLabel(
+            u".com .net等国际域名通常在凌晨2点30左右删除. 国内域名通常在凌晨4：30会删除."_s);
+    note->setObjectName(u"LookupNote"_s);
+    note->setEnabled(false);
+    rows->addLayout(first);
+    rows->addLayout(second);
+    rows->addWidget(note);
+    return panel;
+}
+
+QFrame *Form1::buildImportPanel()
+{
+    auto *panel = new QFrame(this);
+    bindPanel(panel, m_form.control(MainForm::ImportPanel));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(caption(u"手动导入域名（一行一个）"_s));
+    auto *text = new QPlainTextEdit;
+    bindPlainTextEdit(text, m_form.control(u"Text4"_s));
+    layout->addWidget(text, 1);
+    auto *buttons = row();
+    buttons->addWidget(button(u"Command14"_s));
+    buttons->addWidget(button(u"Command15"_s));
+    buttons->addWidget(button(u"Command16"_s));
+    layout->addLayout(buttons);
+    panel->raise();
+    return panel;
+}
+
+void Form1::placeImportPanel()
+{
+    const QSize size(320, 280);
+    m_importPanel->setGeometry(QRect(QPoint((width() - size.width()) / 2,
+                                            (height() - size.height()) / 2),
+                                     size));
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeImportPanel();
+}
+
+void Form1::open(const QString &programFolder, QDate today)
+{
+    m_form.startUp(*this, programFolder, today);
+    resize(ClientSize);
+    if (const QScreen *screen = this->screen()) {
+        QRect frame(QPoint(), ClientSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+void Form1::applySkin(const QString &skinPath)
+{
+    Skin::applySkinFile(skinPath);
+}
+
+void Form1::loadLookupPage(const QUrl &url)
+{
+    m_lookupPageUrl = url;
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (m_form.confirmExit())
+        event->accept();
+    else
+        event->ignore();
+}

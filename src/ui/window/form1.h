@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/mainform.h"
+
+#include <QUrl>
+#include <QWidget>
+
+class QAbstractButton;
+class QBoxLayout;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedLayout;
+class ResultTableView;
+
+// The main window: the widgets of every panel, bound to the controls of a MainForm.
+class Form1 : public QWidget, private StartUpHooks
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize ClientSize{776, 556};
+
+    explicit Form1(MainForm &form, QWidget *parent = nullptr);
+
+    // Runs the start-up steps, then shows the window centred on the screen.
+    void open(const QString &programFolder, QDate today);
+
+    MainForm &form() { return m_form; }
+    // Where start-up pointed the deletion look-up page.
+    QUrl lookupPageUrl() const { return m_lookupPageUrl; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // StartUpHooks
+    void applySkin(const QString &skinPath) override;
+    void loadLookupPage(const QUrl &url) override;
+
+    QWidget *buildCriteriaPanels();
+    QWidget *buildQueryPanel();
+    QWidget *buildResultArea();
+    QWidget *buildLookupPanel();
+    QFrame *buildImportPanel();
+    void placeImportPanel();
+
+    QAbstractButton *button(const QString &name);
+    QAbstractButton *checkBox(const QString &name);
+    QAbstractButton *option(const QString &name);
+    QLineEdit *lineEdit(const QString &name);
+    QComboBox *comboBox(const QString &name);
+    QLabel *boundLabel(const QString &name);
+    static QLabel *caption(const QString &text);
+    void addArray(QBoxLayout *row, const QString &array, int count,
+                  QAbstractButton *(Form1::*make)(const QString &));
+
+    MainForm &m_form;
+    ResultTableView *m_mainView = nullptr;
+    ResultTableView *m_filteredView = nullptr;
+    QStackedLayout *m_views = nullptr;
+    QFrame *m_importPanel = nullptr;
+    QUrl m_lookupPageUrl;
+};

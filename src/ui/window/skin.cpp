@@ -1,0 +1,32 @@
+#include "skin.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace Skin {
+namespace {
+constexpr qint64 MaxSkinBytes = 1 << 20;
+}
+
+QString readSkinFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSkinBytes)
+        return {};
+    const QByteArray bytes = file.read(MaxSkinBytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError() || text.contains(QChar(0)))
+        return {};
+    return text;
+}
+
+void applySkinFile(const QString &path)
+{
+    const QString styleSheet = readSkinFile(path);
+    if (!styleSheet.trimmed().isEmpty())
+        qApp->setStyleSheet(styleSheet);
+}
+
+} // namespace Skin

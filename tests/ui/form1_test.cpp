@@ -1,0 +1,198 @@
+#include "platform/recorders.h"
+#include "ui/window/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Form1Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qApp->setStyleSheet({});
+        window.open(skinFolder.path(), QDate(2010, 3, 1));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    template<typename T>
+    T *find(const QString &name)
+    {
+        T *widget = window.findChild<T *>(name);
+        EXPECT_NE(widget, nullptr) << qPrintable(name);
+        return widget;
+    }
+
+    QTemporaryDir skinFolder; // no skin file: the platform's look
+    RecordingMessageBoxes boxes;
+    MainForm form{boxes};
+    Form1 window{form};
+};
+
+TEST_F(Form1Test, OpensWithTitleSizeAndStartUpState)
+{
+    EXPECT_TRUE(window.windowTitle().startsWith(u"Quorvel过期域名查询工具8.8"_s));
+    EXPECT_EQ(window.size(), QSize(776, 556));
+    EXPECT_EQ(window.objectName(), u"Form1"_s);
+
+    QComboBox *dates = find<QComboBox>(u"Combo1"_s);
+    ASSERT_EQ(dates->count(), 12);
+    EXPECT_EQ(dates->itemText(0), u"已经删除"_s);
+    EXPECT_EQ(dates->itemText(5), u"2010-2-24"_s);
+    EXPECT_EQ(dates->itemText(11), u"2010-3-5"_s);
+    EXPECT_EQ(dates->currentText(), u"2010-2-28"_s);
+
+    EXPECT_FALSE(find<QPushButton>(u"Command2"_s)->isEnabled());
+    EXPECT_TRUE(find<QTableView>(u"ListView1"_s)->isVisible());
+    EXPECT_FALSE(find<QTableView>(u"ListView2"_s)->isVisible());
+    EXPECT_FALSE(find<QWidget>(MainForm::ImportPanel)->isVisible());
+    EXPECT_TRUE(find<QPlainTextEdit>(u"Text4"_s)->toPlainText().startsWith(u"一行一个地址\n"_s));
+    EXPECT_EQ(find<QLabel>(u"UsageHint"_s)->text(),
+              u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
+    EXPECT_EQ(window.lookupPageUrl().path(), u"/DomainDel/"_s);
+
+    QTableView *main = find<QTableView>(u"ListView1"_s);
+    EXPECT_EQ(main->model()->columnCount(), 10);
+    EXPECT_EQ(main->columnWidth(1), 80);
+    EXPECT_EQ(main->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(main->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(Form1Test, EveryControlHasItsWidgetShowingItsState)
+{
+    for (const FormControl *control : form.controls().controls()) {
+        QWidget *widget = window.findChild<QWidget *>(control->name());
+        ASSERT_NE(widget, nullptr) << qPrintable(control->name());
+        EXPECT_EQ(widget->isEnabled(), control->isEnabled()) << qPrintable(control->name());
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            EXPECT_EQ(button->text(), control->text()) << qPrintable(control->name());
+            EXPECT_EQ(button->isChecked(), control->isOn()) << qPrintable(control->name());
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            EXPECT_EQ(label->text(), control->text());
+        } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+            EXPECT_EQ(line->text(), control->text());
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            EXPECT_EQ(combo->currentText(), control->text());
+        }
+    }
+}
+
+TEST_F(Form1Test, WidgetsAndControlsFollowEachOther)
+{
+    // The user's clicks reach the model, options stay exclusive.
+    QTest::mouseClick(find<QRadioButton>(u"Option1_1"_s), Qt::LeftButton);
+    EXPECT_EQ(form.controls().chosenOption(u"Option1"_s), 1);
+    EXPECT_FALSE(find<QRadioButton>(u"Option1_5"_s)->isChecked());
+    QTest::mouseClick(find<QRadioButton>(u"Option1_1"_s), Qt::LeftButton); // again: stays
+    EXPECT_TRUE(find<QRadioButton>(u"Option1_1"_s)->isChecked());
+    EXPECT_EQ(form.controls().chosenOption(u"Option1"_s), 1);
+
+    QTest::mouseClick(find<QCheckBox>(u"Check1_0"_s), Qt::LeftButton);
+    EXPECT_EQ(form.control(u"Check1_0"_s)->value(), 0);
+
+    QLineEdit *keyword = find<QLineEdit>(u"Text1"_s);
+    QTest::keyClicks(keyword, u"88"_s);
+    EXPECT_EQ(form.control(u"Text1"_s)->text(), u"88"_s);
+
+    QComboBox *dates = find<QComboBox>(u"Combo1"_s);
+    dates->lineEdit()->clear();
+    QTest::keyClicks(dates->lineEdit(), u"2011-8-19"_s);
+    QTest::keyClick(dates->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.control(u"Combo1"_s)->text(), u"2011-8-19"_s);
+    EXPECT_EQ(dates->count(), 12); // typing never adds an entry
+
+    // The model's changes show on the widgets.
+    form.control(u"Label5"_s)->setText(u"42"_s);
+    EXPECT_EQ(find<QLabel>(u"Label5"_s)->text(), u"42"_s);
+    form.control(u"Option3_2"_s)->setValue(1);
+    EXPECT_TRUE(find<QRadioButton>(u"Option3_2"_s)->isChecked());
+    form.control(u"Command2"_s)->setEnabled(true);
+    EXPECT_TRUE(find<QPushButton>(u"Command2"_s)->isEnabled());
+    form.control(u"Text4"_s)->setText(u"a.cn\r\nb.cn"_s);
+    EXPECT_EQ(find<QPlainTextEdit>(u"Text4"_s)->toPlainText(), u"a.cn\nb.cn"_s);
+    form.control(MainForm::ImportPanel)->setVisible(true);
+    EXPECT_TRUE(find<QWidget>(MainForm::ImportPanel)->isVisible());
+
+    form.table().ShowFilteredView();
+    EXPECT_TRUE(find<QTableView>(u"ListView2"_s)->isVisible());
+    EXPECT_FALSE(find<QTableView>(u"ListView1"_s)->isVisible());
+}
+
+TEST_F(Form1Test, ExitCancelKeepsWindowAndTableOkCloses)
+{
+    form.table().AppendRow(ResultView::Main, u"abc.cn"_s);
+    boxes.setNextAnswer(MessageBoxes::Answer::Cancel);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(form.table().RowCount(ResultView::Main), 1);
+    EXPECT_EQ(form.table().Cell(ResultView::Main, 1, 1), u"abc.cn"_s);
+
+    boxes.setNextAnswer(MessageBoxes::Answer::Ok);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[1].title, u"退出"_s);
+    EXPECT_EQ(boxes.shown()[1].text, u"真的退出吗?"_s);
+}
+
+TEST_F(Form1Test, HitTestFindsRowAndColumnUnderAPoint)
+{
+    ResultTable &table = form.table();
+    for (const QString &domain : {u"a.cn"_s, u"b.cn"_s, u"c.cn"_s})
+        table.AppendRow(ResultView::Main, domain);
+    QTableView *view = find<QTableView>(u"ListView1"_s);
+    const QRect cell = view->visualRect(view->model()->index(1, 2));
+    const auto hit = table.HitTest(ResultView::Main, cell.center());
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->row, 2);
+    EXPECT_EQ(hit->column, 2);
+    EXPECT_FALSE(table.HitTest(ResultView::Main, QPoint(5, view->viewport()->height() - 2)));
+}
+
+// A skin that cannot be used leaves the look exactly as without one.
+TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
+{
+    const auto grabWithSkin = [](const QByteArray *skin) {
+        qApp->setStyleSheet({});
+        QTemporaryDir folder;
+        if (skin) {
+            QFile file(folder.path() + MainForm::SkinFileName);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*skin);
+        }
+        RecordingMessageBoxes boxes;
+        MainForm form(boxes);
+        Form1 window(form);
+        window.open(folder.path(), QDate(2010, 3, 1));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QImage image = window.grab().toImage();
+        boxes.setNextAnswer(MessageBoxes::Answer::Ok);
+        window.close();
+        return image;
+    };
+    const QImage plain = grabWithSkin(nullptr);
+    const QByteArray undecodable("QWidget { color: red; }\xff\xfe\x00garbage", 36);
+    const QByteArray unparsable("QPushButton { color: red; ;;; {{{ ");
+    EXPECT_EQ(grabWithSkin(&undecodable), plain);
+    EXPECT_EQ(grabWithSkin(&unparsable), plain);
+
+    const QByteArray good("QPushButton { color: red; }");
+    EXPECT_NE(grabWithSkin(&good), plain);
+    qApp->setStyleSheet({});
+}
+
+} // namespace

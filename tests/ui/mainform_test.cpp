@@ -1,0 +1,154 @@
+#include "platform/recorders.h"
+#include "ui/mainform.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingHooks : public StartUpHooks
+{
+public:
+    void applySkin(const QString &skinPath) override { steps.append(u"skin "_s + skinPath); }
+    void loadLookupPage(const QUrl &url) override { steps.append(u"page "_s + url.path()); }
+    QStringList steps;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    RecordingMessageBoxes boxes;
+    MainForm form{boxes};
+    RecordingHooks hooks;
+};
+
+TEST_F(MainFormTest, StartUpRunsItsStepsInOrder)
+{
+    // Observe the state the hooks see, to check what earlier steps have done by then.
+    struct OrderHooks : RecordingHooks
+    {
+        MainForm *form;
+        void applySkin(const QString &path) override
+        {
+            RecordingHooks::applySkin(path);
+            lookupDisabledAtSkin = !form->control(u"Command2"_s)->isEnabled();
+        }
+        void loadLookupPage(const QUrl &url) override
+        {
+            RecordingHooks::loadLookupPage(url);
+            datesEmptyAtPage = form->control(u"Combo1"_s)->items().isEmpty();
+        }
+        bool lookupDisabledAtSkin = false;
+        bool datesEmptyAtPage = false;
+    } order;
+    order.form = &form;
+
+    form.startUp(order, u"/opt/quorvel"_s, QDate(2010, 3, 1));
+    EXPECT_EQ(order.steps,
+              QStringList({u"skin /opt/quorvel/DivIvezEzAvo.she"_s, u"page /DomainDel/"_s}));
+    EXPECT_TRUE(order.lookupDisabledAtSkin);
+    EXPECT_TRUE(order.datesEmptyAtPage);
+
+    const FormControl *dates = form.control(u"Combo1"_s);
+    ASSERT_EQ(dates->items().size(), 12);
+    EXPECT_EQ(dates->items().first(), u"已经删除"_s);
+    EXPECT_EQ(dates->text(), u"2010-2-28"_s);
+    EXPECT_EQ(form.table().model(ResultView::Main)->columnCount(), ResultColumn::Count);
+    EXPECT_EQ(form.table().FilteredViewActive(), 0);
+    EXPECT_FALSE(form.control(MainForm::ImportPanel)->isVisible());
+}
+
+TEST_F(MainFormTest, ControlsStartInTheirInitialState)
+{
+    struct Expected
+    {
+        QString name;
+        QString text;
+        int value;
+    };
+    const Expected expected[] = {
+            {u"Option1_0"_s, u"4位"_s, 0},      {u"Option1_5"_s, u"所有"_s, 1},
+            {u"Check1_0"_s, u"字母"_s, 1},      {u"Check1_1"_s, u"数字"_s, 1},
+            {u"Check1_3"_s, u"三拼 "_s, 0},     {u"Check1_4"_s, u"四拼以上"_s, 0},
+            {u"Option2_0"_s, u"com"_s, 1},      {u"Option2_2"_s, u"org "_s, 0},
+            {u"Option2_5"_s, u".com.cn"_s, 0},  {u"Text1"_s, u""_s, 0},
+            {u"command1"_s, u"搜 索"_s, 0},     {u"Label3"_s, u"0"_s, 0},
+            {u"Label4"_s, u"0"_s, 0},           {u"Label5"_s, u"0"_s, 0},
+            {u"Command2"_s, u"查 询"_s, 0},     {u"Label9_4"_s, u"..."_s, 0},
+            {u"Check2_0"_s, u"百度收录"_s, 1},  {u"Check2_4"_s, u"Alexa"_s, 1},
+            {u"Check2_7"_s, u"百度词"_s, 1},    {u"Check2_8"_s, u"全加www"_s, 0},
+            {u"Check5"_s, u"全部选择"_s, 1},    {u"Command5"_s, u"开始查询"_s, 0},
+            {u"Command6"_s, u"停 止"_s, 0},     {u"Check3"_s, u"停止"_s, 0},
+            {u"Combo4"_s, u"百度收录大于"_s, 0}, {u"Text3"_s, u"0"_s, 0},
+            {u"Command11"_s, u"确 定"_s, 0},    {u"Command12"_s, u"返 回"_s, 0},
+            {u"Combo3"_s, u"删除带-域名"_s, 0}, {u"Command10"_s, u"确 定"_s, 0},
+            {u"Command13"_s, u"返 回"_s, 0},    {u"Command9"_s, u"过滤拼音米"_s, 0},
+            {u"Check4"_s, u"域名"_s, 1},        {u"Option3_0"_s, u"百度收录"_s, 0},
+            {u"Option3_5"_s, u"百度词"_s, 0},   {u"Command7"_s, u"确认导出"_s, 0},
+            {u"Command8"_s, u"手动导入"_s, 0},  {u"Command14"_s, u"确认添加"_s, 0},
+            {u"Command15"_s, u"清空"_s, 0},     {u"Command16"_s, u"关 闭"_s, 0},
+    };
+    for (const Expected &e : expected) {
+        const FormControl *control = form.control(e.name);
+        EXPECT_EQ(control->text(), e.text) << qPrintable(e.name);
+        EXPECT_EQ(control->value(), e.value) << qPrintable(e.name);
+    }
+    EXPECT_EQ(form.controls().chosenOption(u"Option3"_s), -1);
+    EXPECT_EQ(form.control(u"Combo4"_s)->items().size(), 8);
+    EXPECT_EQ(form.control(u"Combo3"_s)->items(),
+              QStringList({u"删除带-域名"_s, u"全字母域名"_s}));
+    EXPECT_EQ(form.control(u"Text4"_s)->text().split(u"\r\n"_s).size(), 5); // four lines + end
+    EXPECT_TRUE(form.control(u"Text4"_s)->text().startsWith(u"一行一个地址\r\n如：\r\n"_s));
+}
+
+TEST_F(MainFormTest, OptionGroupsStayExclusiveAndMayBeEmpty)
+{
+    FormModel &controls = form.controls();
+    form.control(u"Option1_2"_s)->click();
+    EXPECT_EQ(controls.chosenOption(u"Option1"_s), 2);
+    EXPECT_EQ(form.control(u"Option1_5"_s)->value(), 0);
+    EXPECT_EQ(controls.chosenOption(u"Option2"_s), 0); // other groups untouched
+
+    form.control(u"Option3_4"_s)->setValue(1);
+    form.control(u"Option3_4"_s)->setValue(0);
+    EXPECT_EQ(controls.chosenOption(u"Option3"_s), -1);
+
+    FormControl *check = form.control(u"Check1_1"_s);
+    QSignalSpy clicks(check, &FormControl::clicked);
+    check->click();
+    EXPECT_EQ(check->value(), 0);
+    check->setEnabled(false);
+    check->click();
+    EXPECT_EQ(check->value(), 0);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST_F(MainFormTest, ExitAsksAndFollowsTheAnswer)
+{
+    boxes.setNextAnswer(MessageBoxes::Answer::Cancel);
+    EXPECT_FALSE(form.confirmExit());
+    EXPECT_TRUE(form.confirmExit());
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown()[0].isQuestion);
+    EXPECT_EQ(boxes.shown()[0].title, u"退出"_s);
+    EXPECT_EQ(boxes.shown()[0].text, u"真的退出吗?"_s);
+}
+
+TEST_F(MainFormTest, TimersAndTheOneShotStartUpTask)
+{
+    EXPECT_EQ(form.timer1().interval(), 9000);
+    EXPECT_EQ(form.timer2().interval(), 100);
+    form.startUp(hooks, u"."_s, QDate(2011, 3, 1));
+    EXPECT_FALSE(form.timer1().isActive());
+    EXPECT_TRUE(form.timer2().isActive());
+
+    QSignalSpy due(&form, &MainForm::startUpTaskDue);
+    ASSERT_TRUE(due.wait(2000));
+    EXPECT_FALSE(form.timer2().isActive());
+    EXPECT_FALSE(due.wait(300)); // once per start
+    EXPECT_EQ(due.size(), 1);
+}
+
+} // namespace
