@@ -22,7 +22,15 @@ using namespace Qt::StringLiterals;
 using namespace ControlBinding;
 
 namespace {
-QHBoxLayout *row(int spacing = 6)
+QVBoxLayout *panelRows(QGroupBox *panel)
+{
+    auto *rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(6, 2, 6, 3);
+    rows->setSpacing(1);
+    return rows;
+}
+
+QHBoxLayout *row(int spacing = 4)
 {
     auto *layout = new QHBoxLayout;
     layout->setSpacing(spacing);
@@ -37,8 +45,8 @@ Form1::Form1(MainForm &form, QWidget *parent) : QWidget(parent), m_form(form)
     setWindowTitle(form.windowTitle());
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 4);
-    layout->setSpacing(4);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
     layout->addWidget(buildCriteriaPanels());
     layout->addWidget(buildQueryPanel());
     layout->addWidget(buildResultArea(), 1);
@@ -56,6 +64,13 @@ QAbstractButton *Form1::button(const QString &name)
 {
     auto *widget = new QPushButton;
     bindButton(widget, m_form.control(name));
+    return widget;
+}
+
+QAbstractButton *Form1::smallButton(const QString &name)
+{
+    QAbstractButton *widget = button(name);
+    widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(widget->text()) + 22);
     return widget;
 }
 
@@ -110,7 +125,7 @@ QWidget *Form1::buildCriteriaPanels()
 {
     auto *criteria = new QGroupBox(u"查询条件"_s);
     criteria->setObjectName(u"FrameCriteria"_s);
-    auto *criteriaRows = new QVBoxLayout(criteria);
+    auto *criteriaRows = panelRows(criteria);
     auto *lengths = row();
     lengths->addWidget(caption(u"长度："_s));
     addArray(lengths, u"Option1"_s, 6, &Form1::option);
@@ -130,7 +145,7 @@ QWidget *Form1::buildCriteriaPanels()
 
     auto *search = new QGroupBox(u"删除域名搜索"_s);
     search->setObjectName(u"FrameSearch"_s);
-    auto *searchRows = new QVBoxLayout(search);
+    auto *searchRows = panelRows(search);
     auto *suffixes = row(4);
     suffixes->addWidget(caption(u"选后缀："_s));
     addArray(suffixes, u"Option2"_s, 6, &Form1::option);
@@ -140,7 +155,7 @@ QWidget *Form1::buildCriteriaPanels()
     QComboBox *dates = comboBox(u"Combo1"_s);
     dates->setMinimumWidth(110);
     date->addWidget(dates, 1);
-    date->addWidget(button(u"command1"_s));
+    date->addWidget(smallButton(u"command1"_s));
     auto *keyword = row();
     keyword->addWidget(caption(u"关键词："_s));
     keyword->addWidget(lineEdit(u"Text1"_s), 1);
@@ -160,10 +175,9 @@ QWidget *Form1::buildQueryPanel()
 {
     auto *panel = new QGroupBox(u"查询与筛选"_s);
     panel->setObjectName(u"FrameQuery"_s);
-    auto *rows = new QVBoxLayout(panel);
+    auto *rows = panelRows(panel);
 
     auto *measures = row(4);
-    measures->addWidget(caption(u"查询项目："_s));
     addArray(measures, u"Check2"_s, 9, &Form1::checkBox);
     measures->addStretch();
     measures->addWidget(checkBox(u"Check5"_s));
@@ -176,15 +190,15 @@ QWidget *Form1::buildQueryPanel()
     QLineEdit *threshold = lineEdit(u"Text3"_s);
     threshold->setFixedWidth(64);
     filters->addWidget(threshold);
-    filters->addWidget(button(u"Command11"_s));
-    filters->addWidget(button(u"Command12"_s));
+    filters->addWidget(smallButton(u"Command11"_s));
+    filters->addWidget(smallButton(u"Command12"_s));
     filters->addSpacing(16);
     filters->addWidget(caption(u"查询筛选："_s));
     QComboBox *composition = comboBox(u"Combo3"_s);
     composition->setMinimumWidth(110);
     filters->addWidget(composition);
-    filters->addWidget(button(u"Command10"_s));
-    filters->addWidget(button(u"Command13"_s));
+    filters->addWidget(smallButton(u"Command10"_s));
+    filters->addWidget(smallButton(u"Command13"_s));
     filters->addStretch();
 
     auto *exports = row(4);
@@ -214,7 +228,7 @@ QWidget *Form1::buildResultArea()
     });
 
     auto *actions = new QVBoxLayout;
-    actions->setSpacing(6);
+    actions->setSpacing(4);
     for (const QString &name : {u"Command5"_s, u"Command6"_s, u"Command7"_s, u"Command8"_s,
                                 u"Command9"_s}) {
         QAbstractButton *action = button(name);
@@ -252,35 +266,33 @@ QWidget *Form1::buildLookupPanel()
 {
     auto *panel = new QGroupBox(u"域名删除时间查询"_s);
     panel->setObjectName(u"FrameLookup"_s);
-    auto *rows = new QVBoxLayout(panel);
+    auto *rows = panelRows(panel);
     const QStringList captions{u"域名年龄："_s, u"创建时间："_s, u"到期时间："_s, u"删除时间："_s,
                                u"删除倒计时："_s};
 
     auto *first = row();
     first->addWidget(caption(u"域名："_s));
     QLineEdit *domain = lineEdit(u"Text2"_s);
-    domain->setFixedWidth(150);
+    domain->setFixedWidth(130);
     first->addWidget(domain);
-    first->addWidget(button(u"Command2"_s));
+    first->addWidget(smallButton(u"Command2"_s));
     first->addSpacing(10);
     auto *second = row();
     for (int index = 0; index < captions.size(); ++index) {
-        QBoxLayout *target = index < 2 ? first : second;
+        QBoxLayout *target = index < 3 ? first : second;
         target->addWidget(caption(captions[index]));
         QLabel *value = boundLabel(u"Label9_"_s + QString::number(index));
-        value->setMinimumWidth(index == 0 ? 50 : 80);
+        value->setMinimumWidth(index == 0 ? 44 : 72);
         target->addWidget(value);
     }
     first->addStretch();
     second->addStretch();
-
     auto *note = new QLabel(
             u".com .net等国际域名通常在凌晨2点30左右删除. 国内域名通常在凌晨4：30会删除."_s);
     note->setObjectName(u"LookupNote"_s);
-    note->setEnabled(false);
+    second->addWidget(note);
     rows->addLayout(first);
     rows->addLayout(second);
-    rows->addWidget(note);
     return panel;
 }
 

@@ -49,6 +49,7 @@ private:
     void placeImportPanel();
 
     QAbstractButton *button(const QString &name);
+    QAbstractButton *smallButton(const QString &name);
     QAbstractButton *checkBox(const QString &name);
     QAbstractButton *option(const QString &name);
     QLineEdit *lineEdit(const QString &name);
