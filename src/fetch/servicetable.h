@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QCommandLineParser;
+
+// The outside web services, each with one host. Defaults are compiled in; a run-time override
+// points every service, or one, at another host:port.
+enum class Service {
+    Registry, // CNNIC deletion files
+    Backorder, // drop-catching site's backorder search
+    Baidu,
+    Yahoo,
+    AlexaData, // /data/
+    AlexaSite, // /siteinfo/
+    Registrar, // /cgi-bin/check.cgi
+    Icp, // /s?q=
+    PrRelay, // /pr.php
+    ToolbarPr, // Google toolbar /search
+    Lookup, // /DomainDel/
+    Update, // version file
+};
+
+class ServiceTable
+{
+public:
+    struct Endpoint
+    {
+        QString host;
+        quint16 port = 80;
+        bool operator==(const Endpoint &) const = default;
+    };
+
+    static QList<Service> services();
+    // Stable lower-case key of the service, as used in overrides: "registry", "baidu", ...
+    static QString key(Service service);
+    static std::optional<Service> serviceForKey(const QString &key);
+
+    static Endpoint endpoint(Service service);
+    static Endpoint defaultEndpoint(Service service);
+    // "http://host" or "http://host:port" when the port is not 80; no trailing slash.
+    static QString baseUrl(Service service);
+
+    // spec is "host:port" (every service) or "key=host:port" (one service). On a bad spec
+    // nothing changes and *error (when given) says why.
+    static bool applyOverride(const QString &spec, QString *error = nullptr);
+    // Applies every value in order, or none of them when one is bad.
+    static bool applyOverrides(const QStringList &specs, QString *error = nullptr);
+
+    // The repeatable option --service-host <[key=]host:port>, and applying its values.
+    static QCommandLineOption commandLineOption();
+    static bool applyCommandLine(const QCommandLineParser &parser, QString *error = nullptr);
+
+    // Back to the compiled-in defaults.
+    static void reset();
+};
