@@ -17,7 +17,7 @@ struct OpenWindow
 {
     OpenWindow()
     {
-        window.open(folder.path(), QDate::currentDate());
+        window.open(folder.path());
         QCoreApplication::processEvents();
         view = window.findChild<QTableView *>(QStringLiteral("ListView1"));
     }

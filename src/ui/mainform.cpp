@@ -1,13 +1,16 @@
 #include "mainform.h"
 
+#include "fetch/servicetable.h"
 #include "platform/messageboxes.h"
 #include "sources/datelists.h"
 
 using namespace Qt::StringLiterals;
 
-MainForm::MainForm(MessageBoxes &boxes, QObject *parent) : QObject(parent), m_boxes(boxes)
+MainForm::MainForm(MessageBoxes &boxes, SearchRequest::Clock today, QObject *parent)
+    : QObject(parent), m_boxes(boxes), m_today(std::move(today))
 {
     createControls();
+    connectCommands();
 
     m_timer1.setObjectName(u"Timer1"_s);
     m_timer1.setInterval(9000);
@@ -21,14 +24,24 @@ QString MainForm::windowTitle() const
     return TitlePrefix + u"  —  Quorvel 团队出品，祝您抢到好米"_s;
 }
 
-void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder, QDate today)
+void MainForm::connectCommands()
+{
+    for (int index = 0; index < 6; ++index) {
+        connect(control(u"Option2"_s, index), &FormControl::clicked, &m_search,
+                [this, index] { m_search.Option2_Click(index); });
+    }
+    connect(control(u"command1"_s), &FormControl::clicked, &m_search,
+            &SearchRequest::command1_Click);
+}
+
+void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder)
 {
     control(u"Command2"_s)->setEnabled(false);
     hooks.applySkin(programFolder + SkinFileName);
-    hooks.loadLookupPage(QUrl(u"/DomainDel/"_s));
+    hooks.loadLookupPage(QUrl(ServiceTable::baseUrl(Service::Lookup) + u"/DomainDel/"_s));
 
     FormControl *dates = control(u"Combo1"_s);
-    const QStringList international = DateLists::internationalDateList(today);
+    const QStringList international = DateLists::internationalDateList(m_today());
     dates->setItems(international);
     dates->setText(international[DateLists::InternationalDefaultIndex]);
 

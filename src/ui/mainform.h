@@ -2,6 +2,10 @@
 
 #include "formmodel.h"
 #include "resulttable.h"
+#include "sources/guoji.h"
+#include "sources/guonei.h"
+#include "sources/searchpanel.h"
+#include "sources/searchrequest.h"
 
 #include <QDate>
 #include <QObject>
@@ -33,7 +37,9 @@ public:
     static inline const QString SkinFileName = QStringLiteral("/DivIvezEzAvo.she");
     static inline const QString ImportPanel = QStringLiteral("ImportPanel");
 
-    explicit MainForm(MessageBoxes &boxes, QObject *parent = nullptr);
+    // `today` gives the local date wherever the program needs it.
+    explicit MainForm(MessageBoxes &boxes, SearchRequest::Clock today = &QDate::currentDate,
+                      QObject *parent = nullptr);
 
     FormModel &controls() { return m_controls; }
     const FormModel &controls() const { return m_controls; }
@@ -43,15 +49,16 @@ public:
         return m_controls.control(array, index);
     }
     ResultTable &table() { return m_table; }
+    Guoji &guoji() { return m_guoji; }
+    Guonei &guonei() { return m_guonei; }
     MessageBoxes &messageBoxes() { return m_boxes; }
 
     QString windowTitle() const;
     QTimer &timer1() { return m_timer1; }
     QTimer &timer2() { return m_timer2; }
 
-    // Runs the start-up steps in order; `programFolder` holds the skin file, `today` gives
-    // the date choices.
-    void startUp(StartUpHooks &hooks, const QString &programFolder, QDate today);
+    // Runs the start-up steps in order; `programFolder` holds the skin file.
+    void startUp(StartUpHooks &hooks, const QString &programFolder);
 
     // Asks "真的退出吗?"; true when the user confirmed.
     bool confirmExit();
@@ -61,11 +68,17 @@ Q_SIGNALS:
 
 private:
     void createControls();
+    void connectCommands();
     void Timer2_Timer();
 
     MessageBoxes &m_boxes;
     FormModel m_controls;
     ResultTable m_table;
+    SearchRequest::Clock m_today;
+    SearchPanel m_searchPanel{m_controls};
+    Guoji m_guoji{m_searchPanel, m_table};
+    Guonei m_guonei{m_searchPanel, m_table};
+    SearchRequest m_search{m_controls, m_searchPanel, m_table, m_guoji, m_guonei, m_today};
     QTimer m_timer1;
     QTimer m_timer2;
 };

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         qApp->setStyleSheet({});
-        window.open(skinFolder.path(), QDate(2010, 3, 1));
+        window.open(skinFolder.path());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
@@ -39,7 +39,7 @@ protected:
 
     QTemporaryDir skinFolder; // no skin file: the platform's look
     RecordingMessageBoxes boxes;
-    MainForm form{boxes};
+    MainForm form{boxes, [] { return QDate(2010, 3, 1); }};
     Form1 window{form};
 };
 
@@ -175,9 +175,9 @@ TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
             file.write(*skin);
         }
         RecordingMessageBoxes boxes;
-        MainForm form(boxes);
+        MainForm form(boxes, [] { return QDate(2010, 3, 1); });
         Form1 window(form);
-        window.open(folder.path(), QDate(2010, 3, 1));
+        window.open(folder.path());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QImage image = window.grab().toImage();
         boxes.setNextAnswer(MessageBoxes::Answer::Ok);

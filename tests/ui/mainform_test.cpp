@@ -20,7 +20,8 @@ class MainFormTest : public ::testing::Test
 {
 protected:
     RecordingMessageBoxes boxes;
-    MainForm form{boxes};
+    QDate today{2010, 3, 1};
+    MainForm form{boxes, [this] { return today; }};
     RecordingHooks hooks;
 };
 
@@ -45,7 +46,7 @@ TEST_F(MainFormTest, StartUpRunsItsStepsInOrder)
     } order;
     order.form = &form;
 
-    form.startUp(order, u"/opt/quorvel"_s, QDate(2010, 3, 1));
+    form.startUp(order, u"/opt/quorvel"_s);
     EXPECT_EQ(order.steps,
               QStringList({u"skin /opt/quorvel/DivIvezEzAvo.she"_s, u"page /DomainDel/"_s}));
     EXPECT_TRUE(order.lookupDisabledAtSkin);
@@ -140,7 +141,7 @@ TEST_F(MainFormTest, TimersAndTheOneShotStartUpTask)
 {
     EXPECT_EQ(form.timer1().interval(), 9000);
     EXPECT_EQ(form.timer2().interval(), 100);
-    form.startUp(hooks, u"."_s, QDate(2011, 3, 1));
+    form.startUp(hooks, u"."_s);
     EXPECT_FALSE(form.timer1().isActive());
     EXPECT_TRUE(form.timer2().isActive());
 

@@ -330,9 +330,9 @@ void Form1::resizeEvent(QResizeEvent *event)
     placeImportPanel();
 }
 
-void Form1::open(const QString &programFolder, QDate today)
+void Form1::open(const QString &programFolder)
 {
-    m_form.startUp(*this, programFolder, today);
+    m_form.startUp(*this, programFolder);
     resize(ClientSize);
     if (const QScreen *screen = this->screen()) {
         QRect frame(QPoint(), ClientSize);

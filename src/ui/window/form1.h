@@ -26,7 +26,7 @@ public:
     explicit Form1(MainForm &form, QWidget *parent = nullptr);
 
     // Runs the start-up steps, then shows the window centred on the screen.
-    void open(const QString &programFolder, QDate today);
+    void open(const QString &programFolder);
 
     MainForm &form() { return m_form; }
     // Where start-up pointed the deletion look-up page.

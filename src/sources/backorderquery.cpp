@@ -1,0 +1,99 @@
+#include "backorderquery.h"
+
+#include "searchpanel.h"
+
+#include <QStringEncoder>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace BackorderQuery {
+namespace {
+
+bool isDateLike(const QString &text)
+{
+    for (QChar c : text) {
+        if (!(c.isDigit() && c.unicode() < 128) && c != u'-')
+            return false;
+    }
+    return true;
+}
+
+QString maxLengthPiece(const SearchPanel &panel)
+{
+    const int length = panel.lengthChoice();
+    // "4位" .. "8位" give 5 .. 9; "所有" gives 9 as "8位" does.
+    int maxlen = length >= 0 && length < SearchPanel::AllLengths ? length + 5 : 9;
+    if (!panel.keyword().isEmpty() && length == SearchPanel::AllLengths)
+        maxlen = 0;
+    if (panel.anyPinyinTick())
+        maxlen = 0;
+    return u"&maxlen="_s + QString::number(maxlen);
+}
+
+} // namespace
+
+QString gb2312FormEncode(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    const QByteArray bytes = encoder.encode(text);
+    QString encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '-' || c == '_' || c == '.' || c == '*')
+            encoded += QLatin1Char(char(c));
+        else if (c == ' ')
+            encoded += u'+';
+        else
+            encoded += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+    }
+    return encoded;
+}
+
+QString queryFromPanel(const SearchPanel &panel)
+{
+    QString query = u"so=%CB%D1+%CB%F7&keysite=1&nokeyword=&delclass=allclass&orderby=1"_s;
+    static const char16_t *const extensions[] = {u"&ext=com", u"&ext=net", u"&ext=org",
+                                                 u"&ext=cc"};
+    const int suffix = panel.suffixChoice();
+    if (suffix >= SearchPanel::Com && suffix <= SearchPanel::Cc)
+        query += QString::fromUtf16(extensions[suffix]);
+    if (panel.pinyinTick(2))
+        query += u"&tone1=1"_s;
+    if (panel.pinyinTick(3))
+        query += u"&tone2=1"_s;
+    if (panel.pinyinTick(4))
+        query += u"&tone3=1"_s;
+    if (panel.digits())
+        query += u"&figure=1"_s;
+    if (panel.letters())
+        query += u"&letter=1"_s;
+    const QString date = panel.dateText();
+    query += u"&deldate="_s + (isDateLike(date) ? date : gb2312FormEncode(date));
+    if (!panel.keyword().isEmpty())
+        query += u"&keyword="_s + gb2312FormEncode(panel.keyword());
+    query += maxLengthPiece(panel);
+    return query;
+}
+
+qint64 pageTotal(const QString &summaryPage)
+{
+    const qsizetype start = summaryPage.indexOf(u"共有"_s);
+    if (start < 0)
+        return 1;
+    const qsizetype from = start + 2;
+    const qsizetype end = summaryPage.indexOf(u'个', from);
+    if (end < 0)
+        return 1;
+    bool ok = false;
+    const qint64 names = QStringView(summaryPage).mid(from, end - from).trimmed().toLongLong(&ok);
+    if (!ok || names < 0)
+        return 1;
+    // nearbyint rounds a half to the even neighbour in the default rounding mode.
+    return qint64(std::nearbyint(double(names) / NamesPerPage)) + 1;
+}
+
+} // namespace BackorderQuery

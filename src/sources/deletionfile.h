@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+class SearchPanel;
+
+// Reading the registry's daily deletion file and screening its names.
+namespace DeletionFile {
+
+// The .cn and .com.cn names of the file, in file order: one line each, brackets removed, a
+// carriage return before the line feed dropped; short lines and other suffixes skipped.
+QStringList collectCandidates(const QString &file);
+
+// A name part made only of the digits 0-9.
+bool isNumeric(QStringView namePart);
+
+// Length in characters as the user counts them (a CJK character outside the BMP is one).
+qsizetype characterCount(QStringView text);
+
+// The candidates that pass the panel's type, suffix and length choices, in order.
+QStringList screen(const QStringList &candidates, const SearchPanel &panel);
+
+} // namespace DeletionFile

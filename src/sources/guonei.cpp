@@ -1,0 +1,68 @@
+#include "guonei.h"
+
+#include "deletionfile.h"
+#include "fetch/httppage2.h"
+#include "fetch/servicetable.h"
+#include "searchpanel.h"
+#include "ui/resulttable.h"
+
+using namespace Qt::StringLiterals;
+
+Guonei::Guonei(SearchPanel &panel, ResultTable &table, QObject *parent)
+    : QObject(parent), m_panel(panel), m_table(table)
+{
+    setObjectName(u"guonei"_s);
+}
+
+Guonei::~Guonei() = default;
+
+QString Guonei::fileForDate(const QString &dateText)
+{
+    static const QHash<QString, QString> files{
+            {u"今天删除"_s, u"/download/registar_list/1todayDel.txt"_s},
+            {u"昨天删除"_s, u"/download/registar_list/2todayDel.txt"_s},
+            {u"前天删除"_s, u"/download/registar_list/3todayDel.txt"_s},
+            {u"明天删除"_s, u"/download/registar_list/future1todayDel.txt"_s},
+            {u"后天删除"_s, u"/download/registar_list/future2todayDel.txt"_s},
+    };
+    return files.value(dateText);
+}
+
+void Guonei::fenx()
+{
+    List3.clear();
+    // A typed date names no file: fetch nothing rather than an earlier search's file.
+    const QString path = fileForDate(m_panel.dateText());
+    ListUrl = path.isEmpty() ? QString() : ServiceTable::baseUrl(Service::Registry) + path;
+    FetchDeletionList();
+}
+
+void Guonei::cancel()
+{
+    pr1.reset();
+}
+
+void Guonei::FetchDeletionList()
+{
+    pr1 = HTTPPage2::create();
+    connect(pr1.get(), &HTTPPage2::HttpEvent, this, &Guonei::pr1_HttpEvent);
+    try {
+        pr1->SubIniData(ListUrl, u"gb2312"_s, u"10"_s);
+    } catch (const std::exception &) {
+        // A request that cannot be made lists nothing; the counters stay as the search set them.
+        pr1.reset();
+    }
+}
+
+void Guonei::pr1_HttpEvent(QString &PageText)
+{
+    List3 = DeletionFile::collectCandidates(PageText);
+    AddCandidateRows();
+}
+
+void Guonei::AddCandidateRows()
+{
+    for (const QString &name : DeletionFile::screen(List3, m_panel))
+        m_table.AppendRow(ResultView::Main, name);
+    m_panel.setCounters(1, 1, m_table.RowCount(ResultView::Main));
+}

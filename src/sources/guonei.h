@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class HTTPPage2;
+class ResultTable;
+class SearchPanel;
+
+// The domestic source: the registry's deletion file for the chosen day, screened into the
+// main view of the result table.
+class Guonei : public QObject
+{
+    Q_OBJECT
+
+public:
+    Guonei(SearchPanel &panel, ResultTable &table, QObject *parent = nullptr);
+    ~Guonei() override;
+
+    // The registry file for a date text of the domestic list, or an empty text for any other.
+    static QString fileForDate(const QString &dateText);
+
+    void fenx();
+    // Drops the fetch in flight; its file never reaches the table.
+    void cancel();
+
+    QString ListUrl;
+    QStringList List3;
+
+private:
+    void FetchDeletionList();
+    void pr1_HttpEvent(QString &PageText);
+    void AddCandidateRows();
+
+    SearchPanel &m_panel;
+    ResultTable &m_table;
+    std::shared_ptr<HTTPPage2> pr1;
+};
