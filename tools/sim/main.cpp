@@ -1,0 +1,151 @@
+// quorvel-sim: every outside service of the program on one loopback port, for runs and tests
+// without the internet.
+#include "simserver.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void printHelp()
+{
+    std::printf(
+        "Usage: quorvel-sim --port N [options]\n"
+        "\n"
+        "Serves the program's outside services on one port, told apart by path and query:\n"
+        "  /download/registar_list/{1,2,3}todayDel.txt, future{1,2}todayDel.txt\n"
+        "                          the registry's deletion files (GB2312; ?crlf=1 for CR LF)\n"
+        "  /quorvel/dediro.txt     the update service's version file\n"
+        "  /quorvel/dediro.html    its download page\n"
+        "Data come from the seed and the date: the same seed and day give the same bytes.\n"
+        "\n"
+        "Options:\n"
+        "  --port N             port to listen on; 0 picks a free one (required)\n"
+        "  --bind ADDRESS       address to listen on (default 127.0.0.1)\n"
+        "  --seed S             seed of the generated data (default 2011)\n"
+        "  --date yyyy-m-d      the day the services take as today (default: the local date)\n"
+        "  --version-text T     first line of the version file (default 8.8)\n"
+        "  --crlf               registry files with CR LF line ends (default LF)\n"
+        "  --fault SPEC         switch a fault on; repeatable\n"
+        "  --threads N          worker threads (default 32)\n"
+        "  --log                one line per request on stderr\n"
+        "  --help               this text\n"
+        "\n"
+        "%s"
+        "  Examples: --fault hang,names=abcd.cn   --fault slow,ms=500,share=0.3\n"
+        "            --fault huge,bytes=100M,path=/download/\n"
+        "\n"
+        "Control while running (plain GET; never faulted):\n"
+        "  /_sim/                 state and this list\n"
+        "  /_sim/fault?mode=M[&share=F][&names=A;B][&ms=N][&bytes=N][&path=P]\n"
+        "  /_sim/fault?spec=SPEC  the same in --fault syntax; either replaces all faults,\n"
+        "                         with &add=1 it adds one\n"
+        "  /_sim/fault?clear=1    switch all faults off\n"
+        "  /_sim/version?text=T   set the version file's first line\n"
+        "  /_sim/date?day=yyyy-m-d | today\n"
+        "\n"
+        "Prints \"quorvel-sim listening on ADDRESS:PORT\" once ready; runs until SIGINT or\n"
+        "SIGTERM.\n",
+        FaultRule::syntaxHelp());
+}
+
+[[noreturn]] void usageError(const std::string &message)
+{
+    std::fprintf(stderr, "quorvel-sim: %s\nTry 'quorvel-sim --help'.\n", message.c_str());
+    std::exit(2);
+}
+
+long number(const std::string &option, const char *text, long low, long high)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno || *end != '\0' || end == text || value < low || value > high)
+        usageError(option + " wants a number from " + std::to_string(low) + " to "
+                   + std::to_string(high));
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    SimConfig config;
+    int port = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                usageError(option + " wants a value");
+            return argv[++i];
+        };
+        if (option == "--help" || option == "-h") {
+            printHelp();
+            return 0;
+        } else if (option == "--port") {
+            port = static_cast<int>(number(option, value(), 0, 65535));
+        } else if (option == "--bind") {
+            config.bindAddress = value();
+        } else if (option == "--seed") {
+            const char *text = value();
+            char *end = nullptr;
+            config.seed = std::strtoull(text, &end, 10);
+            if (*end != '\0' || end == text)
+                usageError("--seed wants a whole number");
+        } else if (option == "--date") {
+            config.today = QDate::fromString(QString::fromLocal8Bit(value()), u"yyyy-M-d");
+            if (!config.today.isValid())
+                usageError("--date wants a date as yyyy-m-d");
+        } else if (option == "--version-text") {
+            config.versionText = value();
+        } else if (option == "--crlf") {
+            config.crlf = true;
+        } else if (option == "--fault") {
+            std::string error;
+            const auto rule = FaultRule::parse(value(), &error);
+            if (!rule)
+                usageError("--fault: " + error);
+            config.faults.push_back(*rule);
+        } else if (option == "--threads") {
+            config.threads = static_cast<int>(number(option, value(), 1, 1024));
+        } else if (option == "--log") {
+            config.log = true;
+        } else {
+            usageError("unknown option " + option);
+        }
+    }
+    if (port < 0)
+        usageError("--port is required");
+
+    // A shell starts background jobs with SIGINT ignored, and an ignored signal never reaches
+    // sigwait; a launcher must be able to stop us with either signal.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    // Blocked before the server's threads exist, so they inherit the mask and the signals
+    // reach only the sigwait below.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    SimServer server(config);
+    if (!server.start(port)) {
+        std::fprintf(stderr, "quorvel-sim: cannot listen on %s:%d\n", config.bindAddress.c_str(),
+                     port);
+        return 1;
+    }
+    std::printf("quorvel-sim listening on %s:%d\n", config.bindAddress.c_str(), server.port());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "simtext.h"
+
+#include <QStringEncoder>
+
+namespace SimText {
+
+std::string toGb(QStringView text)
+{
+    QStringEncoder encoder("GB18030");
+    const QByteArray bytes = encoder.encode(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string toUtf8(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+const std::string &notFoundPage()
+{
+    static const std::string page = [] {
+        std::string html = "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\r\n"
+                           "<html><head>\r\n"
+                           "<title>404 Not Found</title>\r\n"
+                           "</head><body>\r\n"
+                           "<h1>Not Found</h1>\r\n"
+                           "<p>The requested URL was not found on this server.</p>\r\n"
+                           "<p>Additionally, a 404 Not Found error was encountered while "
+                           "trying to use an ErrorDocument to handle the request.</p>\r\n"
+                           "<hr>\r\n"
+                           "<address>Apache Server at localhost Port 80</address>\r\n"
+                           "</body></html>\r\n";
+        // Padding as some servers add, so the page is a steady 512 bytes.
+        const std::string pad = "<!-- padding to defeat friendly error pages -->\r\n";
+        while (html.size() + pad.size() <= 512)
+            html += pad;
+        html.append(512 - html.size(), ' ');
+        return html;
+    }();
+    return page;
+}
+
+const std::string &undecodablePage()
+{
+    static const std::string page = [] {
+        // 0xFF starts nothing in GB18030 or UTF-8; 0x81 followed by a space is a broken GB
+        // pair; 0xC3 followed by ASCII is a broken UTF-8 pair.
+        std::string body = "<html><body>\xFF\xFE\x81 \xC3(";
+        for (int i = 0; i < 64; ++i)
+            body += "\x81\x20\xFF\x80\xC3\x28 garbled \xFE\xFF";
+        body += "</body></html>\n";
+        return body;
+    }();
+    return page;
+}
+
+} // namespace SimText
