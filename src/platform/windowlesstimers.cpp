@@ -21,10 +21,11 @@ protected:
 WindowlessTimers::Callback s_callback = nullptr;
 int s_liveLimit = -1;
 
-TimerHost *host()
+// Without `create`, null when no timer was ever started or the application is gone.
+TimerHost *host(bool create = true)
 {
     static QPointer<TimerHost> instance;
-    if (!instance) {
+    if (!instance && create) {
         Q_ASSERT(QCoreApplication::instance());
         Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         // Parented to the application so that its timers die with the event loop.
@@ -66,8 +67,8 @@ quint32 WindowlessTimers::start(int periodMs)
 
 bool WindowlessTimers::kill(quint32 id)
 {
-    TimerHost *h = host();
-    if (!h->live.remove(int(id)))
+    TimerHost *h = host(false);
+    if (!h || !h->live.remove(int(id)))
         return false;
     h->killTimer(int(id));
     return true;
@@ -75,7 +76,8 @@ bool WindowlessTimers::kill(quint32 id)
 
 int WindowlessTimers::liveCount()
 {
-    return host()->live.size();
+    const TimerHost *h = host(false);
+    return h ? int(h->live.size()) : 0;
 }
 
 void WindowlessTimers::setLiveLimit(int limit)

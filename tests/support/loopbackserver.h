@@ -22,6 +22,9 @@ public:
     {
         if (!keepAlive)
             m_server.set_keep_alive_max_count(1);
+        // Headers and body go out in separate writes; with Nagle's algorithm the body would
+        // wait for the client's delayed acknowledgement.
+        m_server.set_tcp_nodelay(true);
     }
     ~LoopbackServer() { stop(); }
     LoopbackServer(const LoopbackServer &) = delete;
