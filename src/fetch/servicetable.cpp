@@ -101,9 +101,9 @@ struct Override
     ServiceTable::Endpoint endpoint;
 };
 
-std::optional<Override> parseOverride(const QString &spec, QString *error)
+std::optional<Override> parseOverride(const QString &setting, QString *error)
 {
-    const QString text = spec.trimmed();
+    const QString text = setting.trimmed();
     const qsizetype equals = text.indexOf(u'=');
     Override result;
     QString hostPort = text;
@@ -179,20 +179,20 @@ QString ServiceTable::baseUrl(Service service)
     return u"http://%1:%2"_s.arg(e.host).arg(e.port);
 }
 
-bool ServiceTable::applyOverride(const QString &spec, QString *error)
+bool ServiceTable::applyOverride(const QString &setting, QString *error)
 {
-    return applyOverrides({spec}, error);
+    return applyOverrides({setting}, error);
 }
 
-bool ServiceTable::applyOverrides(const QStringList &specs, QString *error)
+bool ServiceTable::applyOverrides(const QStringList &settings, QString *error)
 {
     QString ignored;
     QString *message = error ? error : &ignored;
     QList<Override> changes;
-    for (const QString &spec : specs) {
-        const std::optional<Override> change = parseOverride(spec, message);
+    for (const QString &setting : settings) {
+        const std::optional<Override> change = parseOverride(setting, message);
         if (!change) {
-            *message = u"--service-host %1: %2"_s.arg(spec, *message);
+            *message = u"--service-host %1: %2"_s.arg(setting, *message);
             return false;
         }
         changes.append(*change);

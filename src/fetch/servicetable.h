@@ -46,11 +46,11 @@ public:
     // "http://host" or "http://host:port" when the port is not 80; no trailing slash.
     static QString baseUrl(Service service);
 
-    // spec is "host:port" (every service) or "key=host:port" (one service). On a bad spec
+    // `setting` is "host:port" (every service) or "key=host:port" (one service). On a bad one
     // nothing changes and *error (when given) says why.
-    static bool applyOverride(const QString &spec, QString *error = nullptr);
+    static bool applyOverride(const QString &setting, QString *error = nullptr);
     // Applies every value in order, or none of them when one is bad.
-    static bool applyOverrides(const QStringList &specs, QString *error = nullptr);
+    static bool applyOverrides(const QStringList &settings, QString *error = nullptr);
 
     // The repeatable option --service-host <[key=]host:port>, and applying its values.
     static QCommandLineOption commandLineOption();

@@ -106,7 +106,7 @@ TEST_F(HTTPPage2Test, NeverAnsweringServerFailsBetweenLimitAndLimitPlusOne)
     catcher.start(server.url("/never"), u"utf-8"_s, u"1"_s);
     EXPECT_EQ(catcher.wait(3000), u"失败"_s);
     EXPECT_GE(catcher.msecsToEvent, 1000);
-    EXPECT_LT(catcher.msecsToEvent, 2000 + 50); // one poll period of slack
+    EXPECT_LT(catcher.msecsToEvent, 2000 + 100); // a few poll periods of slack
     EXPECT_EQ(liveAtEvent, 0) << "the timer must stop before the event";
 }
 

@@ -31,11 +31,11 @@ TEST_F(ServiceTableTest, DefaultsAreCompiledInWithStableKeys)
     EXPECT_TRUE(ServiceTable::endpoint(Service::Backorder).host.endsWith(u".invalid"_s));
 }
 
-TEST_F(ServiceTableTest, OverrideSpecs)
+TEST_F(ServiceTableTest, OverrideSettings)
 {
     struct Case
     {
-        QString spec;
+        QString setting;
         bool ok;
         QString baiduUrl;
         QString yahooUrl;
@@ -63,9 +63,9 @@ TEST_F(ServiceTableTest, OverrideSpecs)
         {u"[::1:8080"_s, false, baidu, yahoo},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec.toStdString());
+        SCOPED_TRACE(c.setting.toStdString());
         QString error;
-        EXPECT_EQ(ServiceTable::applyOverride(c.spec, &error), c.ok);
+        EXPECT_EQ(ServiceTable::applyOverride(c.setting, &error), c.ok);
         EXPECT_EQ(error.isEmpty(), c.ok);
         EXPECT_EQ(ServiceTable::baseUrl(Service::Baidu), c.baiduUrl);
         EXPECT_EQ(ServiceTable::baseUrl(Service::Yahoo), c.yahooUrl);
