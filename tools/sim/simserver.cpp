@@ -97,6 +97,21 @@ bool peerGone(int fd)
     return got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
+// cpp-httplib cuts a value at its second "=", which a spec such as "huge,bytes=3M" has.
+std::string rawParam(const std::string &target, const std::string &key)
+{
+    const std::size_t mark = target.find('?');
+    if (mark == std::string::npos)
+        return {};
+    const QByteArray query = QByteArray::fromStdString(target.substr(mark + 1));
+    for (const QByteArray &pair : query.split('&')) {
+        if (pair.startsWith(key + '='))
+            return QByteArray::fromPercentEncoding(pair.mid(qsizetype(key.size()) + 1))
+                .toStdString();
+    }
+    return {};
+}
+
 std::string statusText(const SimServer &server, const FaultPlan &faults, const std::string &version,
                        QDate today)
 {
@@ -314,7 +329,7 @@ void SimServer::control(const httplib::Request &request, httplib::Response &resp
         if (request.has_param("clear")) {
             m_faults.clear();
         } else if (request.has_param("spec") || request.has_param("mode")) {
-            std::string spec = request.get_param_value("spec");
+            std::string spec = rawParam(request.target, "spec");
             if (spec.empty()) {
                 spec = request.get_param_value("mode");
                 for (const char *key : {"share", "names", "ms", "bytes", "path"})
