@@ -175,7 +175,7 @@ protected:
 
 TEST_F(InternationalSearchTest, FiveHundredNamesComeInSevenPagesOnFourWorkers)
 {
-    serveSite(500, [](int page) {
+    serveSite(500, [](int page) -> QString {
         return resultCell(u"page"_s + QString::number(page), u"com"_s, u"词"_s);
     });
     search();
@@ -203,7 +203,7 @@ TEST_F(InternationalSearchTest, FiveHundredNamesComeInSevenPagesOnFourWorkers)
 
 TEST_F(InternationalSearchTest, LengthChoiceCountsTheWholeDomain)
 {
-    serveSite(3, [](int) {
+    serveSite(3, [](int) -> QString {
         return resultCell(u"abcd"_s, u"com"_s, u"a"_s) + resultCell(u"abc"_s, u"com"_s, u"b"_s)
                 + resultCell(u"abcde"_s, u"cc"_s, u"c"_s);
     });
@@ -238,24 +238,23 @@ TEST_F(InternationalSearchTest, ASearchThatCannotStartGivesTheButtonBack)
     EXPECT_TRUE(domains().isEmpty());
 }
 
-TEST_F(InternationalSearchTest, ANewSearchDropsThePagesOfTheLast)
+TEST_F(InternationalSearchTest, ANewSearchDropsWhatTheLastStillHadInFlight)
 {
-    server.get("/backorder/backorderes.asp",
-               [&](const httplib::Request &request, httplib::Response &response) {
-                   if (request.has_param("Apage"))
-                       server.waitForStop(std::chrono::milliseconds(600));
-                   response.set_content(gb2312(u"共有 300 个"_s + resultCell(u"late"_s, u"com"_s, u"x"_s)),
-                                        "text/html");
+    // "搜 索" stays enabled during a domestic search, so another search can start meanwhile.
+    server.get("/download/registar_list/1todayDel.txt",
+               [this](const httplib::Request &, httplib::Response &response) {
+                   server.waitForStop(std::chrono::milliseconds(600));
+                   response.set_content(gb2312(u"stale.cn\n"_s), "text/plain");
                });
-    server.page("/download/registar_list/1todayDel.txt", gb2312(u"fresh.cn\n"_s));
-    search();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"Label3"_s) == u"4"_s; }, 5000));
+    serveSite(1, [](int) -> QString { return resultCell(u"fresh"_s, u"com"_s, u"x"_s); });
     control(u"Option2_4"_s)->click();
     search();
-    QTest::qWait(1200); // the dropped pages would have arrived by now
-    EXPECT_EQ(domains(), QStringList({u"fresh.cn"_s}));
+    control(u"Option2_0"_s)->click();
+    search();
+    ASSERT_TRUE(waitUntilSearchable());
+    QTest::qWait(900); // the dropped file would have arrived by now
+    EXPECT_EQ(domains(), QStringList({u"fresh.com"_s}));
     EXPECT_EQ(counters(), QStringList({u"1"_s, u"1"_s, u"1"_s}));
-    EXPECT_TRUE(control(u"command1"_s)->isEnabled());
 }
 
 } // namespace
