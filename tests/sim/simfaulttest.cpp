@@ -189,7 +189,7 @@ TEST_F(SimFaults, ResetDropsTheConnectionWithoutAByte)
     EXPECT_EQ(result->status, 200);
 }
 
-TEST_F(SimFaults, HangIsGivenUpByTheClientAndDoesNotHoldUpStop)
+TEST_F(SimFaults, HangIsGivenUpByTheClientAndHoldsUpNeitherOthersNorStop)
 {
     control("/_sim/fault?mode=hang&names=abcd.cn");
 
@@ -203,6 +203,7 @@ TEST_F(SimFaults, HangIsGivenUpByTheClientAndDoesNotHoldUpStop)
     for (int i = 0; i < 4; ++i)
         held.push_back(std::async(std::launch::async,
                                   [this] { return client(seconds(30))->Get("/s?wd=abcd.cn"); }));
+    const auto burst = steady_clock::now();
     std::vector<std::future<int>> others;
     for (int i = 0; i < 10; ++i)
         others.push_back(std::async(std::launch::async, [this] {
@@ -211,8 +212,15 @@ TEST_F(SimFaults, HangIsGivenUpByTheClientAndDoesNotHoldUpStop)
         }));
     for (auto &other : others)
         EXPECT_GT(other.get(), 10000);
+    // Well under the 1 s a lost SYN costs when the listen backlog overflows.
+    EXPECT_LT(steady_clock::now() - burst, milliseconds(800));
     for (auto &h : held)
         EXPECT_EQ(h.wait_for(milliseconds(0)), std::future_status::timeout);
+
+    // Nor does a client that would keep its connection open.
+    auto idle = client();
+    idle->set_keep_alive(true);
+    ASSERT_TRUE(idle->Get(versionFile));
 
     start = steady_clock::now();
     m_sim->stop();

@@ -34,6 +34,8 @@ void printHelp()
         "  --crlf               registry files with CR LF line ends (default LF)\n"
         "  --fault SPEC         switch a fault on; repeatable\n"
         "  --threads N          worker threads (default 32)\n"
+        "  --keep-alive         keep idle connections open 2 s (default: close after each\n"
+        "                       answer, so stopping never waits for idle clients)\n"
         "  --log                one line per request on stderr\n"
         "  --help               this text\n"
         "\n"
@@ -114,6 +116,8 @@ int main(int argc, char **argv)
             config.faults.push_back(*rule);
         } else if (option == "--threads") {
             config.threads = static_cast<int>(number(option, value(), 1, 1024));
+        } else if (option == "--keep-alive") {
+            config.keepAlive = true;
         } else if (option == "--log") {
             config.log = true;
         } else {

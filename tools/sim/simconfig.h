@@ -18,5 +18,8 @@ struct SimConfig
     std::vector<FaultRule> faults;
     // Enough workers that connections held by "hang" do not starve the program's ~10 others.
     int threads = 32;
+    // Off, every answer closes its connection, so stop() never waits for idle clients; on,
+    // idle connections are kept 2 s and stop() may wait that long.
+    bool keepAlive = false;
     bool log = false; // one line per request on stderr
 };

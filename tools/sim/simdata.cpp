@@ -197,6 +197,9 @@ QStringList SimData::deletionLines(QDate day) const
 
 std::shared_ptr<const std::string> SimData::deletionFile(QDate day) const
 {
+    // One thread makes a missing file while the others asking for it wait, rather than all
+    // making it at once when the program's requests arrive together.
+    std::lock_guard making(m_makingMutex);
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_files.find(day.toJulianDay()); it != m_files.end())

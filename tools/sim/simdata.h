@@ -41,5 +41,6 @@ private:
     std::uint64_t m_seed;
     QDate m_today;
     mutable std::mutex m_mutex;
+    mutable std::mutex m_makingMutex;
     mutable std::map<qint64, std::shared_ptr<const std::string>> m_files;
 };

@@ -133,6 +133,12 @@ std::string statusText(const SimServer &server, const FaultPlan &faults, const s
 
 } // namespace
 
+void SimServer::Http::widenBacklog()
+{
+    // Calling listen() again on a listening socket only changes its backlog.
+    ::listen(svr_sock_, SOMAXCONN);
+}
+
 SimServer::SimServer(SimConfig config)
     : m_config(std::move(config))
     , m_data(m_config.seed)
@@ -148,8 +154,11 @@ SimServer::SimServer(SimConfig config)
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Idle keep-alive connections hold a worker until this runs out, also during stop().
+    // cpp-httplib lets an idle keep-alive connection hold its worker until the idle limit
+    // runs out, even after stop().
     m_http.set_keep_alive_timeout(2);
+    if (!m_config.keepAlive)
+        m_http.set_keep_alive_max_count(1);
     m_http.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
         serve(request, response);
     });
@@ -181,6 +190,7 @@ bool SimServer::start(int port)
         m_port = m_http.bind_to_port(m_config.bindAddress, port) ? port : -1;
     if (m_port <= 0)
         return false;
+    m_http.widenBacklog();
 
     m_thread = std::thread([this] { m_http.listen_after_bind(); });
     // stop() does nothing to a server that is not listening yet, so wait for it.

@@ -26,6 +26,15 @@
 //     sim.stop(); // or let the destructor do it
 class SimServer
 {
+    // cpp-httplib listens with a backlog of 5, so a burst of connections (the program opens
+    // about ten at once) loses SYNs and waits out a 1 s retransmit. The listening socket is
+    // protected, hence this subclass to widen the backlog.
+    class Http : public httplib::Server
+    {
+    public:
+        void widenBacklog();
+    };
+
 public:
     explicit SimServer(SimConfig config = {});
     ~SimServer();
@@ -66,7 +75,7 @@ private:
     UpdateService *m_updates = nullptr;
     std::vector<std::unique_ptr<SimService>> m_services;
 
-    httplib::Server m_http;
+    Http m_http;
     std::thread m_thread;
     int m_port = -1;
     std::atomic<bool> m_stopping {false};
