@@ -1,0 +1,326 @@
+#include "chaxun.h"
+
+#include "przhihuoqu.h"
+#include "textpieces.h"
+#include "yinqin.h"
+
+#include "fetch/httppage2.h"
+#include "fetch/servicetable.h"
+#include "platform/eventpump.h"
+#include "ui/formmodel.h"
+#include "ui/resulttable.h"
+
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TimeLimit = u"10"_s;
+
+struct Measure
+{
+    Service service;
+    const char16_t *pathAndQuery; // the domain form follows
+    const char16_t *charset;
+    const char16_t *missing; // the cell when no request can be made
+};
+
+constexpr Measure Measures[Chaxun::MeasureCount] = {
+    {Service::Baidu, u"/s?wd=site%3A", u"gb2312", u"X"},
+    {Service::Baidu, u"/s?wd=domain%3A", u"gb2312", u"X"},
+    {Service::PrRelay, u"/pr.php?id=", u"gb2312", u"0"},
+    {Service::Yahoo, u"/search?bwm=i&p=", u"utf-8", u"X"},
+    {Service::AlexaData, u"/data/?cli=10&dat=snba&ver=7.0&url=", u"utf-8", u"X"},
+    {Service::Registrar, u"/cgi-bin/check.cgi?area_domain=", u"gb2312", u"X"},
+    {Service::Icp, u"/s?q=", u"gb2312", u"X"},
+    {Service::Baidu, u"/s?wd=", u"gb2312", u"无"},
+};
+
+constexpr int RegistrationMeasure = 5;
+constexpr int RelatedWordMeasure = 7;
+constexpr int PageRankMeasure = 2;
+
+int columnOf(int measure)
+{
+    return ResultColumn::FirstMeasure + measure;
+}
+
+QString domainForm(int measure, QString domain)
+{
+    if (measure == RegistrationMeasure)
+        return domain.remove(u"www."_s);
+    if (measure == RelatedWordMeasure) {
+        domain.remove(u"http://"_s);
+        domain.remove(u"www."_s);
+        return domain.section(u'.', 0, 0);
+    }
+    return domain;
+}
+
+} // namespace
+
+Chaxun::Chaxun(FormModel &controls, ResultTable &table, QObject *parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_table(table)
+{
+    setObjectName(u"chaxun"_s);
+}
+
+Chaxun::~Chaxun() = default;
+
+void Chaxun::command1()
+{
+    if (m_controls.control(u"Check2"_s, 8)->isOn()) {
+        for (int row = 1; row <= m_table.RowCount(ResultView::Main); ++row) {
+            const QString domain = m_table.Cell(ResultView::Main, row, ResultColumn::Domain);
+            if (!domain.contains(u"www."_s))
+                m_table.SetCell(ResultView::Main, row, ResultColumn::Domain, u"www."_s + domain);
+        }
+    }
+    // Whatever is still pending belongs to the earlier run, ticked again or not.
+    for (int measure = 0; measure < MeasureCount; ++measure) {
+        dropQuery(measure);
+        QueryRow[measure] = 1;
+    }
+    StartCheckedQueries();
+}
+
+void Chaxun::StartCheckedQueries()
+{
+    static constexpr void (Chaxun::*starters[MeasureCount])() = {
+        &Chaxun::QueryBaiduIndex, &Chaxun::QueryBaiduLinks,  &Chaxun::QueryPageRank,
+        &Chaxun::QueryYahooLinks, &Chaxun::QueryAlexa,       &Chaxun::QueryRegistration,
+        &Chaxun::QueryFiling,     &Chaxun::QueryRelatedWord,
+    };
+    for (int measure = 0; measure < MeasureCount; ++measure) {
+        if (m_controls.control(u"Check2"_s, measure)->value() == 1)
+            (this->*starters[measure])();
+    }
+}
+
+void Chaxun::QueryBaiduIndex()
+{
+    startQuery(0);
+}
+
+void Chaxun::QueryBaiduLinks()
+{
+    startQuery(1);
+}
+
+void Chaxun::QueryPageRank()
+{
+    startQuery(2);
+}
+
+void Chaxun::QueryYahooLinks()
+{
+    startQuery(3);
+}
+
+void Chaxun::QueryAlexa()
+{
+    startQuery(4);
+}
+
+void Chaxun::QueryRegistration()
+{
+    startQuery(5);
+}
+
+void Chaxun::QueryFiling()
+{
+    startQuery(6);
+}
+
+void Chaxun::QueryRelatedWord()
+{
+    startQuery(7);
+}
+
+QString Chaxun::requestUrl(int measure, const QString &domain)
+{
+    const Measure &m = Measures[measure];
+    // Characters that would end or split the query ("#", "&", "%", "+", space, control and
+    // non-ASCII characters) go as UTF-8 escapes; a host name's own characters stay as they are.
+    const QByteArray escaped = QUrl::toPercentEncoding(domainForm(measure, domain), ":/");
+    return ServiceTable::baseUrl(m.service) + QString::fromUtf16(m.pathAndQuery)
+        + QString::fromLatin1(escaped);
+}
+
+bool Chaxun::isQuerying() const
+{
+    return std::find(m_active.begin(), m_active.end(), true) != m_active.end();
+}
+
+bool Chaxun::stopRequested() const
+{
+    return m_controls.control(u"Check3"_s)->value() == 1;
+}
+
+std::shared_ptr<HTTPPage2> &Chaxun::fetcher(int measure)
+{
+    std::shared_ptr<HTTPPage2> *const fields[MeasureCount]
+        = {&pr1, &pr2, &pr3, &pr4, &pr5, &pr6, &pr7, &pr8};
+    return *fields[measure];
+}
+
+void Chaxun::startQuery(int measure)
+{
+    static constexpr void (Chaxun::*handlers[MeasureCount])(QString &) = {
+        &Chaxun::pr1_HttpEvent, &Chaxun::pr2_HttpEvent, &Chaxun::pr3_HttpEvent,
+        &Chaxun::pr4_HttpEvent, &Chaxun::pr5_HttpEvent, &Chaxun::pr6_HttpEvent,
+        &Chaxun::pr7_HttpEvent, &Chaxun::pr8_HttpEvent,
+    };
+    m_active[measure] = false;
+    if (stopRequested())
+        return;
+    const int row = QueryRow[measure];
+    const RowId id = m_table.rowId(ResultView::Main, row);
+    // The table ends above the cursor: there is no domain to ask for.
+    if (id == 0)
+        return;
+
+    std::shared_ptr<HTTPPage2> &page = fetcher(measure);
+    page = HTTPPage2::create();
+    ++m_ticket[measure];
+    m_fetchedRow[measure] = id;
+    m_active[measure] = true;
+    connect(page.get(), &HTTPPage2::HttpEvent, this, handlers[measure]);
+    try {
+        const QString domain = m_table.Cell(ResultView::Main, row, ResultColumn::Domain);
+        page->SubIniData(requestUrl(measure, domain), QString::fromUtf16(Measures[measure].charset),
+                         TimeLimit);
+    } catch (const std::exception &) {
+        page.reset();
+        skipUnstartableRow(measure, id);
+    }
+}
+
+// The row gets the measure's missing value and the pass goes on with the next row from the
+// event loop, so that a long run of refused requests neither nests nor freezes the window.
+void Chaxun::skipUnstartableRow(int measure, RowId row)
+{
+    m_table.setCellOfRow(ResultView::Main, row, columnOf(measure),
+                         QString::fromUtf16(Measures[measure].missing));
+    const quint64 ticket = m_ticket[measure];
+    QMetaObject::invokeMethod(
+        this,
+        [this, measure, ticket] {
+            if (m_ticket[measure] != ticket)
+                return;
+            if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
+                m_active[measure] = false;
+                return;
+            }
+            ++QueryRow[measure];
+            startQuery(measure);
+        },
+        Qt::QueuedConnection);
+}
+
+void Chaxun::continueQuery(int measure, quint64 ticket)
+{
+    if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
+        m_active[measure] = false;
+        return;
+    }
+    ++QueryRow[measure];
+    const QPointer<Chaxun> self(this);
+    EventPump::processPendingEvents();
+    // A new run may have taken the measure over meanwhile; it has started its own request.
+    if (!self || m_ticket[measure] != ticket)
+        return;
+    startQuery(measure);
+}
+
+void Chaxun::dropQuery(int measure)
+{
+    fetcher(measure).reset();
+    ++m_ticket[measure];
+    m_active[measure] = false;
+}
+
+void Chaxun::writeResult(int measure, const QString &text)
+{
+    const quint64 ticket = m_ticket[measure];
+    m_table.setCellOfRow(ResultView::Main, m_fetchedRow[measure], columnOf(measure), text);
+    continueQuery(measure, ticket);
+}
+
+void Chaxun::pr1_HttpEvent(QString &PageText)
+{
+    writeResult(0, yinqin::ParseBaiduCount(PageText));
+}
+
+void Chaxun::pr2_HttpEvent(QString &PageText)
+{
+    writeResult(1, yinqin::ParseBaiduCount(PageText));
+}
+
+// The relay's page only paces the pass; the rank comes from the toolbar service.
+void Chaxun::pr3_HttpEvent(QString &)
+{
+    const int measure = PageRankMeasure;
+    const quint64 ticket = m_ticket[measure];
+    const RowId id = m_fetchedRow[measure];
+    const int row = m_table.rowIndexOf(ResultView::Main, id);
+    if (row == 0) {
+        continueQuery(measure, ticket);
+        return;
+    }
+    const QString domain = m_table.Cell(ResultView::Main, row, ResultColumn::Domain);
+    int rank = 0;
+    if (przhihuoqu::IsHostName(domain)) {
+        const QPointer<Chaxun> self(this);
+        const std::optional<QString> found = przhihuoqu::LookupPageRank(domain);
+        // The look-up let events run: a new run may own the measure now.
+        if (!self || m_ticket[measure] != ticket)
+            return;
+        bool ok = false;
+        const int number = found ? found->toInt(&ok) : 0;
+        if (ok)
+            rank = number;
+    }
+    writeResult(measure, QString::number(rank));
+}
+
+void Chaxun::pr4_HttpEvent(QString &PageText)
+{
+    writeResult(3, yinqin::ParseYahooCount(PageText));
+}
+
+void Chaxun::pr5_HttpEvent(QString &PageText)
+{
+    writeResult(4, yinqin::ParseAlexaRank(PageText));
+}
+
+void Chaxun::pr6_HttpEvent(QString &PageText)
+{
+    writeResult(5, yinqin::ParseRegistration(PageText));
+}
+
+void Chaxun::pr7_HttpEvent(QString &PageText)
+{
+    writeResult(6, yinqin::ParseFilingNumber(PageText));
+}
+
+// A word of six characters or more is not written; a cell left under two characters says "无".
+void Chaxun::pr8_HttpEvent(QString &PageText)
+{
+    const int measure = RelatedWordMeasure;
+    const QString word = TextPieces::withoutOuterSpaces(yinqin::ParseRelatedWord(PageText));
+    const quint64 ticket = m_ticket[measure];
+    const int row = m_table.rowIndexOf(ResultView::Main, m_fetchedRow[measure]);
+    if (row != 0) {
+        const int column = columnOf(measure);
+        if (word.size() < 6)
+            m_table.SetCell(ResultView::Main, row, column, word);
+        if (m_table.Cell(ResultView::Main, row, column).size() < 2)
+            m_table.SetCell(ResultView::Main, row, column, u"无"_s);
+    }
+    continueQuery(measure, ticket);
+}

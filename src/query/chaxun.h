@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ui/resultviewmodel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class FormModel;
+class HTTPPage2;
+class ResultTable;
+
+// The query engine: one chain of requests per ticked measure down the main view, one request
+// in flight per measure, each answer cut into the measure's column before the next row is
+// fetched. Reads the measure boxes Check2_0 … Check2_8 and the stop flag Check3.
+//
+// A result goes into the row it was fetched for, wherever that row stands by then, and is
+// dropped when the row is gone; the cursor itself moves on by index.
+class Chaxun : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MeasureCount = 8;
+
+    Chaxun(FormModel &controls, ResultTable &table, QObject *parent = nullptr);
+    ~Chaxun() override;
+
+    // Run start: "全加www", every cursor back to row 1, then the ticked measures. Results
+    // still pending from an earlier run are dropped.
+    void command1();
+    void StartCheckedQueries();
+
+    void QueryBaiduIndex();
+    void QueryBaiduLinks();
+    void QueryPageRank();
+    void QueryYahooLinks();
+    void QueryAlexa();
+    void QueryRegistration();
+    void QueryFiling();
+    void QueryRelatedWord();
+
+    // The URL measure m asks for the domain as it stands in the Domain cell.
+    static QString requestUrl(int measure, const QString &domain);
+
+    // Measure m's cursor: the 1-based row of the main view being fetched.
+    int queryRow(int measure) const { return QueryRow[measure]; }
+    // True while any measure has a request in flight or a step still to take.
+    bool isQuerying() const;
+
+private:
+    void startQuery(int measure);
+    void continueQuery(int measure, quint64 ticket);
+    void skipUnstartableRow(int measure, RowId row);
+    void dropQuery(int measure);
+    void writeResult(int measure, const QString &text);
+    std::shared_ptr<HTTPPage2> &fetcher(int measure);
+    bool stopRequested() const;
+
+    void pr1_HttpEvent(QString &PageText);
+    void pr2_HttpEvent(QString &PageText);
+    void pr3_HttpEvent(QString &PageText);
+    void pr4_HttpEvent(QString &PageText);
+    void pr5_HttpEvent(QString &PageText);
+    void pr6_HttpEvent(QString &PageText);
+    void pr7_HttpEvent(QString &PageText);
+    void pr8_HttpEvent(QString &PageText);
+
+    FormModel &m_controls;
+    ResultTable &m_table;
+
+    std::shared_ptr<HTTPPage2> pr1, pr2, pr3, pr4, pr5, pr6, pr7, pr8;
+    std::array<int, MeasureCount> QueryRow {};
+    // The row each measure's current request was made for.
+    std::array<RowId, MeasureCount> m_fetchedRow {};
+    // Rises whenever a measure's chain is restarted or dropped, so that a handler or deferred
+    // step still on its way can tell it no longer owns the chain.
+    std::array<quint64, MeasureCount> m_ticket {};
+    std::array<bool, MeasureCount> m_active {};
+};

@@ -1,0 +1,79 @@
+#include "przhihuoqu.h"
+
+#include "textpieces.h"
+
+#include "fetch/servicetable.h"
+#include "fetch/syncfetch.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace przhihuoqu {
+
+namespace {
+
+// The service checks the sum against this very key; only its character codes count.
+constexpr char16_t Key[]
+    = u"Wtzp uqkkgd iwb ueh bdpn eeve dotdhext fajdyxq; any fixed text of this exact size works";
+constexpr int KeyLength = int(std::size(Key)) - 1;
+static_assert(KeyLength == 87);
+
+constexpr quint32 Seed = 0x86576627;
+
+} // namespace
+
+quint32 ShiftLeft32(quint32 value, int n)
+{
+    return n <= 0 ? value : n >= 32 ? 0 : value << n;
+}
+
+quint32 ShiftRight32(quint32 value, int n)
+{
+    return n <= 0 ? value : n >= 32 ? 0 : value >> n;
+}
+
+QString PageRankChecksum(const QString &text)
+{
+    quint32 h = Seed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        h ^= quint32(Key[i % KeyLength]) ^ quint32(text.at(i).unicode());
+        h = (ShiftRight32(h, 23) & 511) | ShiftLeft32(h, 9);
+    }
+    return u"8"_s + QString::number(h, 16);
+}
+
+bool IsHostName(const QString &text)
+{
+    // \z rather than $: "$" would also accept a trailing line break.
+    static const QRegularExpression host(
+        uR"(^([A-Z0-9][A-Z0-9_-]*(?:\.[A-Z0-9][A-Z0-9_-]*)+):?(\d+)?\/?\z)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    // Caseless matching folds a few non-ASCII letters (the Kelvin sign) onto ASCII ones; the
+    // checksum is defined over ASCII only.
+    for (QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return false;
+    }
+    return host.match(text).hasMatch();
+}
+
+std::optional<QString> LookupPageRank(const QString &domain)
+{
+    try {
+        const QString url = ServiceTable::baseUrl(Service::ToolbarPr)
+            + u"/search?client=navclient-auto&features=Rank:&q=info:"_s + domain + u"&ch="_s
+            + PageRankChecksum(domain);
+        const QString reply = GetPageUtf8(url);
+        // One short line: the rank, one or two digits, starts at its 10th character.
+        if (reply.size() == 11)
+            return TextPieces::withoutOuterSpaces(reply.mid(9, 1));
+        if (reply.size() == 12)
+            return TextPieces::withoutOuterSpaces(reply.mid(9, 2));
+        return u"0"_s;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace przhihuoqu
