@@ -170,7 +170,8 @@ const char *FaultRule::syntaxHelp()
 {
     return "  A fault is MODE[,KEY=VALUE]... with MODE one of\n"
            "    slow      answer normally after ms (default 2000)\n"
-           "    hang      never answer; hold the connection until the client gives up\n"
+           "    hang      never answer; hold the connection until the client gives up or\n"
+           "              the simulator stops\n"
            "    empty     200 with an empty body\n"
            "    twobytes  200 with a 2-byte body\n"
            "    notfound  the 512-byte 404 page\n"
@@ -180,6 +181,7 @@ const char *FaultRule::syntaxHelp()
            "  and KEYs\n"
            "    share=F        fault only this share (0..1) of the matching requests\n"
            "    names=A;B      only requests whose path or query holds one of the names\n"
+           "                   (quote the spec in a shell: the ; ends a command there)\n"
            "    ms=N           wait N ms before the fault's answer (any mode)\n"
            "    bytes=N[K|M|G] size of the huge body\n"
            "    path=P         only requests whose path starts with P\n"

@@ -178,9 +178,7 @@ bool SimServer::start(int port)
     if (m_thread.joinable() || stopping())
         return false;
     // A client that goes away mid-answer must not end the whole process.
-    struct sigaction current
-    {
-    };
+    struct sigaction current;
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
         signal(SIGPIPE, SIG_IGN);
 
