@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh --target quorvel quorvel-sim
 
 program=(build/src/app/quorvel)
 if [ "${1:-}" != "--real" ]; then
