@@ -32,6 +32,31 @@ void MainForm::connectCommands()
     }
     connect(control(u"command1"_s), &FormControl::clicked, &m_search,
             &SearchRequest::command1_Click);
+    connect(control(u"Command5"_s), &FormControl::clicked, this, &MainForm::Command5_Click);
+    connect(control(u"Command6"_s), &FormControl::clicked, this, &MainForm::Command6_Click);
+    connect(control(u"Check5"_s), &FormControl::clicked, this, &MainForm::Check5_Click);
+}
+
+// The flag is cleared before the engine first reads it, and the engine writes the main view.
+void MainForm::Command5_Click()
+{
+    m_table.ShowMainView();
+    control(u"Check3"_s)->setValue(0);
+    m_chaxun.command1();
+}
+
+// Requests in flight still complete; each chain ends at its next request.
+void MainForm::Command6_Click()
+{
+    control(u"Check3"_s)->setValue(1);
+}
+
+// "全加www" is not a measure and keeps its state.
+void MainForm::Check5_Click()
+{
+    const int all = control(u"Check5"_s)->value();
+    for (int measure = 0; measure < 8; ++measure)
+        control(u"Check2"_s, measure)->setValue(all);
 }
 
 void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formmodel.h"
+#include "query/chaxun.h"
 #include "resulttable.h"
 #include "sources/guoji.h"
 #include "sources/guonei.h"
@@ -51,6 +52,7 @@ public:
     ResultTable &table() { return m_table; }
     Guoji &guoji() { return m_guoji; }
     Guonei &guonei() { return m_guonei; }
+    Chaxun &chaxun() { return m_chaxun; }
     MessageBoxes &messageBoxes() { return m_boxes; }
 
     QString windowTitle() const;
@@ -70,6 +72,9 @@ private:
     void createControls();
     void connectCommands();
     void Timer2_Timer();
+    void Command5_Click();
+    void Command6_Click();
+    void Check5_Click();
 
     MessageBoxes &m_boxes;
     FormModel m_controls;
@@ -79,6 +84,7 @@ private:
     Guoji m_guoji{m_searchPanel, m_table};
     Guonei m_guonei{m_searchPanel, m_table};
     SearchRequest m_search{m_controls, m_searchPanel, m_table, m_guoji, m_guonei, m_today};
+    Chaxun m_chaxun{m_controls, m_table};
     QTimer m_timer1;
     QTimer m_timer2;
 };
