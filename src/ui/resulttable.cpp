@@ -1,6 +1,7 @@
 #include "resulttable.h"
 
-ResultTable::ResultTable(QObject *parent) : QObject(parent)
+ResultTable::ResultTable(QObject *parent)
+    : QObject(parent)
 {
     m_main.setObjectName(QStringLiteral("ListView1Model"));
     m_filtered.setObjectName(QStringLiteral("ListView2Model"));
@@ -56,6 +57,11 @@ void ResultTable::SetCell(ResultView view, int row, int column, const QString &t
 void ResultTable::RemoveRow(ResultView view, int row)
 {
     model(view)->removeRow(row);
+}
+
+int ResultTable::RemoveRowsWhere(ResultView view, const std::function<bool(int row)> &doomed)
+{
+    return model(view)->removeRowsWhere(doomed);
 }
 
 void ResultTable::Clear(ResultView view)
@@ -117,7 +123,7 @@ std::optional<HitTestResult> ResultTable::HitTest(ResultView view, QPoint point)
     const int row = geometry->rowAt(point.y());
     if (row < 1 || row > RowCount(view))
         return std::nullopt;
-    return HitTestResult{row, columnAt(geometry->columnLeftEdges(), point.x())};
+    return HitTestResult {row, columnAt(geometry->columnLeftEdges(), point.x())};
 }
 
 int ResultTable::columnAt(const QList<int> &leftEdges, int x)

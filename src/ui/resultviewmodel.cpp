@@ -6,7 +6,9 @@ namespace {
 RowId nextRowId = 1;
 }
 
-ResultViewModel::ResultViewModel(QObject *parent) : QAbstractTableModel(parent) { }
+ResultViewModel::ResultViewModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
 void ResultViewModel::setUpColumns()
 {
@@ -24,7 +26,7 @@ int ResultViewModel::columnWidth(int column) const
 
 RowId ResultViewModel::appendRow(const QString &number, const QString &domain)
 {
-    Row row{0, number + domain, {}};
+    Row row {0, number + domain, {}};
     row.ends.fill(quint32(row.cells.size()));
     row.ends[ResultColumn::Number] = quint32(number.size());
     return appendPacked(std::move(row));
@@ -32,7 +34,7 @@ RowId ResultViewModel::appendRow(const QString &number, const QString &domain)
 
 RowId ResultViewModel::appendCopy(const std::array<QString, ResultColumn::Count> &cells)
 {
-    Row row{0, {}, {}};
+    Row row {0, {}, {}};
     qsizetype total = 0;
     for (const QString &cell : cells)
         total += cell.size();
@@ -98,6 +100,58 @@ void ResultViewModel::removeRow(int row)
     endRemoveRows();
 }
 
+int ResultViewModel::removeRowsWhere(const std::function<bool(int row)> &doomed)
+{
+    const int count = int(m_rows.size());
+    std::vector<bool> gone(count);
+    int removed = 0;
+    int blocks = 0;
+    for (int row = 0; row < count; ++row) {
+        gone[row] = doomed(row + 1);
+        if (gone[row]) {
+            ++removed;
+            if (row == 0 || !gone[row - 1])
+                ++blocks;
+        }
+    }
+    if (removed == 0)
+        return 0;
+
+    // A few runs of rows go with range signals, so a view keeps its selection and scroll
+    // position; each run costs a shift of the rows behind it. Scattered rows would make that
+    // quadratic, so they go in one compacting pass under a reset.
+    constexpr int MaxRangeSignals = 8;
+    if (blocks <= MaxRangeSignals) {
+        for (int last = count - 1; last >= 0;) {
+            if (!gone[last]) {
+                --last;
+                continue;
+            }
+            int first = last;
+            while (first > 0 && gone[first - 1])
+                --first;
+            beginRemoveRows({}, first, last);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+            endRemoveRows();
+            last = first - 1;
+        }
+        return removed;
+    }
+
+    beginResetModel();
+    int kept = 0;
+    for (int row = 0; row < count; ++row) {
+        if (gone[row])
+            continue;
+        if (kept != row)
+            m_rows[kept] = std::move(m_rows[row]);
+        ++kept;
+    }
+    m_rows.erase(m_rows.begin() + kept, m_rows.end());
+    endResetModel();
+    return removed;
+}
+
 void ResultViewModel::clear()
 {
     if (m_rows.empty())
@@ -116,8 +170,9 @@ RowId ResultViewModel::rowId(int row) const
 int ResultViewModel::rowIndexOf(RowId id) const
 {
     // Rows keep their append order, so ids rise along the view.
-    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                                        [](const Row &row, RowId wanted) { return row.id < wanted; });
+    const auto found
+        = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                           [](const Row &row, RowId wanted) { return row.id < wanted; });
     if (found == m_rows.end() || found->id != id)
         return 0;
     return int(found - m_rows.begin()) + 1;

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // A row's identity: it never changes and is never reused, so a result that arrives after other
@@ -36,6 +37,10 @@ public:
     QStringView cellView(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     void removeRow(int row);
+    // Removes every row for which `doomed` (given the 1-based index) holds, judging all rows as
+    // the view stands before any goes; the rest keep their order. One pass, so thinning a large
+    // view costs no more than one scan of it. Returns how many rows went.
+    int removeRowsWhere(const std::function<bool(int row)> &doomed);
     void clear();
 
     RowId rowId(int row) const;

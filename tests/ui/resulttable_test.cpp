@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,8 +47,8 @@ TEST_F(ResultTableTest, NewRowHasEmptyMeasuresAndCellsReadBackExactly)
     for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
         EXPECT_TRUE(table.Cell(ResultView::Main, 1, col).isEmpty()) << col;
 
-    const QStringList texts{u"1230000"_s, u""_s, u" 3 "_s, u"X"_s, u"无"_s,
-                            u"可注册"_s, u"京ICP备-1号"_s, u"  你好 世界\t"_s};
+    const QStringList texts {u"1230000"_s, u""_s,       u" 3 "_s,         u"X"_s,
+                             u"无"_s,      u"可注册"_s, u"京ICP备-1号"_s, u"  你好 世界\t"_s};
     for (int i = 0; i < texts.size(); ++i)
         table.SetCell(ResultView::Main, 2, ResultColumn::FirstMeasure + i, texts[i]);
     // Rewrite a middle cell longer and then shorter: the neighbours must not move.
@@ -65,7 +67,7 @@ TEST_F(ResultTableTest, IndicesPastTheEndAreIgnored)
         int row;
         int column;
     };
-    for (const Case c : {Case{0, 1}, Case{5, 1}, Case{-1, 2}, Case{1, 10}, Case{1, -1}}) {
+    for (const Case c : {Case {0, 1}, Case {5, 1}, Case {-1, 2}, Case {1, 10}, Case {1, -1}}) {
         table.SetCell(ResultView::Main, c.row, c.column, u"x"_s);
         EXPECT_EQ(table.Cell(ResultView::Main, c.row, c.column), QString());
     }
@@ -115,6 +117,61 @@ TEST_F(ResultTableTest, CopiedRowsKeepTheMainViewNumbers)
     EXPECT_EQ(table.RowCount(ResultView::Filtered), 0);
 }
 
+TEST(ResultTableBulkRemoval, RemovesTheChosenRowsInOnePassAndTellsTheViews)
+{
+    // Rows 1..20; the domain's number says which row it was.
+    const auto filled = [] {
+        auto table = std::make_unique<ResultTable>();
+        table->SetUpColumns(ResultView::Main);
+        for (int i = 1; i <= 20; ++i)
+            table->AppendRow(ResultView::Main, QString::number(i));
+        return table;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<int> doomed;
+        int rowsRemovedSignals; // one per run of adjacent rows; 0 with a reset
+        int resets;
+    };
+    QList<int> everyOther;
+    for (int i = 2; i <= 20; i += 2)
+        everyOther.append(i);
+    const Case cases[] = {
+        {"none", {}, 0, 0},
+        {"two runs and a single row", {1, 2, 3, 10, 19, 20}, 3, 0},
+        {"all", everyOther + QList<int> {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, 1, 0},
+        {"scattered", everyOther, 0, 1},
+    };
+    for (const Case &c : cases) {
+        const auto table = filled();
+        const ResultViewModel *model = table->model(ResultView::Main);
+        QSignalSpy removedSpy(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resetSpy(model, &QAbstractItemModel::modelReset);
+        QList<int> asked;
+        const int removed = table->RemoveRowsWhere(ResultView::Main, [&](int row) {
+            asked.append(row);
+            // Judged on the view as it stood: the domain still names the original row.
+            EXPECT_EQ(table->Cell(ResultView::Main, row, ResultColumn::Domain),
+                      QString::number(row));
+            return c.doomed.contains(row);
+        });
+        EXPECT_EQ(asked.size(), 20) << c.name;
+        EXPECT_EQ(removed, c.doomed.size()) << c.name;
+
+        QStringList expectedNumbers;
+        for (int i = 1; i <= 20; ++i) {
+            if (!c.doomed.contains(i))
+                expectedNumbers.append(QString::number(i - 1));
+        }
+        EXPECT_EQ(column(*table, ResultView::Main, ResultColumn::Number), expectedNumbers)
+            << c.name;
+        EXPECT_EQ(model->rowCount(), expectedNumbers.size()) << c.name;
+        EXPECT_EQ(removedSpy.size(), c.rowsRemovedSignals) << c.name;
+        EXPECT_EQ(resetSpy.size(), c.resets) << c.name;
+    }
+}
+
 TEST_F(ResultTableTest, ClearKeepsHeadersAndActiveViewFollowsTheFlag)
 {
     QSignalSpy shown(&table, &ResultTable::visibleViewChanged);
@@ -138,10 +195,10 @@ TEST_F(ResultTableTest, ClearKeepsHeadersAndActiveViewFollowsTheFlag)
 
 TEST(ResultTableColumns, HeadersAndWidths)
 {
-    const QStringList texts{u"号"_s, u"查询域名"_s, u"百度收录"_s, u"百度反链"_s, u"PR值"_s,
-                            u"雅虎反链"_s, u"Alexa排名"_s, u"域名注册"_s, u"域名备案"_s,
-                            u"百度相近词"_s};
-    const QList<int> widths{30, 80, 65, 65, 40, 65, 70, 60, 60, 100};
+    const QStringList texts {u"号"_s,       u"查询域名"_s,  u"百度收录"_s,  u"百度反链"_s,
+                             u"PR值"_s,     u"雅虎反链"_s,  u"Alexa排名"_s, u"域名注册"_s,
+                             u"域名备案"_s, u"百度相近词"_s};
+    const QList<int> widths {30, 80, 65, 65, 40, 65, 70, 60, 60, 100};
     ResultTable table;
     EXPECT_EQ(table.model(ResultView::Main)->columnCount(), 0); // no headers before set-up
     table.SetUpColumns(ResultView::Main);
@@ -154,14 +211,14 @@ TEST(ResultTableColumns, HeadersAndWidths)
 
 TEST(ResultTableColumns, ColumnUnderXIsTheLastEdgeStrictlyLeftOfIt)
 {
-    const QList<int> edges{0, 30, 110, 175};
+    const QList<int> edges {0, 30, 110, 175};
     struct Case
     {
         int x;
         int column;
     };
-    for (const Case c : {Case{-5, -1}, Case{0, -1}, Case{1, 0}, Case{30, 0}, Case{31, 1},
-                         Case{110, 1}, Case{111, 2}, Case{500, 3}})
+    for (const Case c : {Case {-5, -1}, Case {0, -1}, Case {1, 0}, Case {30, 0}, Case {31, 1},
+                         Case {110, 1}, Case {111, 2}, Case {500, 3}})
         EXPECT_EQ(ResultTable::columnAt(edges, c.x), c.column) << c.x;
 }
 
