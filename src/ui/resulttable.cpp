@@ -1,7 +1,6 @@
 #include "resulttable.h"
 
-ResultTable::ResultTable(QObject *parent)
-    : QObject(parent)
+ResultTable::ResultTable(QObject *parent) : QObject(parent)
 {
     m_main.setObjectName(QStringLiteral("ListView1Model"));
     m_filtered.setObjectName(QStringLiteral("ListView2Model"));
@@ -123,7 +122,7 @@ std::optional<HitTestResult> ResultTable::HitTest(ResultView view, QPoint point)
     const int row = geometry->rowAt(point.y());
     if (row < 1 || row > RowCount(view))
         return std::nullopt;
-    return HitTestResult {row, columnAt(geometry->columnLeftEdges(), point.x())};
+    return HitTestResult{row, columnAt(geometry->columnLeftEdges(), point.x())};
 }
 
 int ResultTable::columnAt(const QList<int> &leftEdges, int x)

@@ -6,9 +6,7 @@ namespace {
 RowId nextRowId = 1;
 }
 
-ResultViewModel::ResultViewModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{ }
+ResultViewModel::ResultViewModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 void ResultViewModel::setUpColumns()
 {
@@ -26,7 +24,7 @@ int ResultViewModel::columnWidth(int column) const
 
 RowId ResultViewModel::appendRow(const QString &number, const QString &domain)
 {
-    Row row {0, number + domain, {}};
+    Row row{0, number + domain, {}};
     row.ends.fill(quint32(row.cells.size()));
     row.ends[ResultColumn::Number] = quint32(number.size());
     return appendPacked(std::move(row));
@@ -34,7 +32,7 @@ RowId ResultViewModel::appendRow(const QString &number, const QString &domain)
 
 RowId ResultViewModel::appendCopy(const std::array<QString, ResultColumn::Count> &cells)
 {
-    Row row {0, {}, {}};
+    Row row{0, {}, {}};
     qsizetype total = 0;
     for (const QString &cell : cells)
         total += cell.size();
@@ -170,9 +168,8 @@ RowId ResultViewModel::rowId(int row) const
 int ResultViewModel::rowIndexOf(RowId id) const
 {
     // Rows keep their append order, so ids rise along the view.
-    const auto found
-        = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                           [](const Row &row, RowId wanted) { return row.id < wanted; });
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                        [](const Row &row, RowId wanted) { return row.id < wanted; });
     if (found == m_rows.end() || found->id != id)
         return 0;
     return int(found - m_rows.begin()) + 1;

@@ -47,8 +47,8 @@ TEST_F(ResultTableTest, NewRowHasEmptyMeasuresAndCellsReadBackExactly)
     for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
         EXPECT_TRUE(table.Cell(ResultView::Main, 1, col).isEmpty()) << col;
 
-    const QStringList texts {u"1230000"_s, u""_s,       u" 3 "_s,         u"X"_s,
-                             u"无"_s,      u"可注册"_s, u"京ICP备-1号"_s, u"  你好 世界\t"_s};
+    const QStringList texts{u"1230000"_s, u""_s, u" 3 "_s, u"X"_s, u"无"_s,
+                            u"可注册"_s, u"京ICP备-1号"_s, u"  你好 世界\t"_s};
     for (int i = 0; i < texts.size(); ++i)
         table.SetCell(ResultView::Main, 2, ResultColumn::FirstMeasure + i, texts[i]);
     // Rewrite a middle cell longer and then shorter: the neighbours must not move.
@@ -67,7 +67,7 @@ TEST_F(ResultTableTest, IndicesPastTheEndAreIgnored)
         int row;
         int column;
     };
-    for (const Case c : {Case {0, 1}, Case {5, 1}, Case {-1, 2}, Case {1, 10}, Case {1, -1}}) {
+    for (const Case c : {Case{0, 1}, Case{5, 1}, Case{-1, 2}, Case{1, 10}, Case{1, -1}}) {
         table.SetCell(ResultView::Main, c.row, c.column, u"x"_s);
         EXPECT_EQ(table.Cell(ResultView::Main, c.row, c.column), QString());
     }
@@ -140,7 +140,7 @@ TEST(ResultTableBulkRemoval, RemovesTheChosenRowsInOnePassAndTellsTheViews)
     const Case cases[] = {
         {"none", {}, 0, 0},
         {"two runs and a single row", {1, 2, 3, 10, 19, 20}, 3, 0},
-        {"all", everyOther + QList<int> {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, 1, 0},
+        {"all", everyOther + QList<int>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, 1, 0},
         {"scattered", everyOther, 0, 1},
     };
     for (const Case &c : cases) {
@@ -195,10 +195,10 @@ TEST_F(ResultTableTest, ClearKeepsHeadersAndActiveViewFollowsTheFlag)
 
 TEST(ResultTableColumns, HeadersAndWidths)
 {
-    const QStringList texts {u"号"_s,       u"查询域名"_s,  u"百度收录"_s,  u"百度反链"_s,
-                             u"PR值"_s,     u"雅虎反链"_s,  u"Alexa排名"_s, u"域名注册"_s,
-                             u"域名备案"_s, u"百度相近词"_s};
-    const QList<int> widths {30, 80, 65, 65, 40, 65, 70, 60, 60, 100};
+    const QStringList texts{u"号"_s, u"查询域名"_s, u"百度收录"_s, u"百度反链"_s, u"PR值"_s,
+                            u"雅虎反链"_s, u"Alexa排名"_s, u"域名注册"_s, u"域名备案"_s,
+                            u"百度相近词"_s};
+    const QList<int> widths{30, 80, 65, 65, 40, 65, 70, 60, 60, 100};
     ResultTable table;
     EXPECT_EQ(table.model(ResultView::Main)->columnCount(), 0); // no headers before set-up
     table.SetUpColumns(ResultView::Main);
@@ -211,14 +211,14 @@ TEST(ResultTableColumns, HeadersAndWidths)
 
 TEST(ResultTableColumns, ColumnUnderXIsTheLastEdgeStrictlyLeftOfIt)
 {
-    const QList<int> edges {0, 30, 110, 175};
+    const QList<int> edges{0, 30, 110, 175};
     struct Case
     {
         int x;
         int column;
     };
-    for (const Case c : {Case {-5, -1}, Case {0, -1}, Case {1, 0}, Case {30, 0}, Case {31, 1},
-                         Case {110, 1}, Case {111, 2}, Case {500, 3}})
+    for (const Case c : {Case{-5, -1}, Case{0, -1}, Case{1, 0}, Case{30, 0}, Case{31, 1},
+                         Case{110, 1}, Case{111, 2}, Case{500, 3}})
         EXPECT_EQ(ResultTable::columnAt(edges, c.x), c.column) << c.x;
 }
 
