@@ -19,7 +19,8 @@ constexpr char16_t Key[]
 constexpr int KeyLength = int(std::size(Key)) - 1;
 static_assert(KeyLength == 87);
 
-constexpr quint32 Seed = 0x86576627;
+// The empty text sums to 81020345, the value the service expects for it.
+constexpr quint32 Seed = 0x01020345;
 
 } // namespace
 
