@@ -28,7 +28,9 @@ int main(int argc, char *argv[])
     }
 
     DialogMessageBoxes boxes;
-    MainForm form(boxes);
+    SystemClipboard clipboard;
+    DesktopUrlOpener opener;
+    MainForm form(Desktop{boxes, clipboard, opener});
     Form1 window(form);
     boxes.setParent(&window);
     window.open(QCoreApplication::applicationDirPath());

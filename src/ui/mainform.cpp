@@ -7,7 +7,16 @@
 using namespace Qt::StringLiterals;
 
 MainForm::MainForm(MessageBoxes &boxes, SearchRequest::Clock today, QObject *parent)
-    : QObject(parent), m_boxes(boxes), m_today(std::move(today))
+    : MainForm(Desktop{boxes, m_recordedClipboard, m_recordedOpener}, std::move(today), parent)
+{
+}
+
+MainForm::MainForm(const Desktop &desktop, SearchRequest::Clock today, QObject *parent)
+    : QObject(parent)
+    , m_boxes(desktop.boxes)
+    , m_clipboard(desktop.clipboard)
+    , m_opener(desktop.opener)
+    , m_today(std::move(today))
 {
     createControls();
     connectCommands();
@@ -35,6 +44,18 @@ void MainForm::connectCommands()
     connect(control(u"Command5"_s), &FormControl::clicked, this, &MainForm::Command5_Click);
     connect(control(u"Command6"_s), &FormControl::clicked, this, &MainForm::Command6_Click);
     connect(control(u"Check5"_s), &FormControl::clicked, this, &MainForm::Check5_Click);
+
+    const std::pair<QString, void (ExportImport::*)()> exportImport[] = {
+            {u"Command7"_s, &ExportImport::Command7_Click},
+            {u"Check4"_s, &ExportImport::Check4_Click},
+            {u"Command8"_s, &ExportImport::Command8_Click},
+            {u"Text4"_s, &ExportImport::Text4_Click},
+            {u"Command14"_s, &ExportImport::Command14_Click},
+            {u"Command15"_s, &ExportImport::Command15_Click},
+            {u"Command16"_s, &ExportImport::Command16_Click},
+    };
+    for (const auto &[name, handler] : exportImport)
+        connect(control(name), &FormControl::clicked, &m_exportImport, handler);
 }
 
 // The flag is cleared before the engine first reads it, and the engine writes the main view.
@@ -85,6 +106,6 @@ bool MainForm::confirmExit()
 void MainForm::Timer2_Timer()
 {
     m_timer2.stop();
-    // The update check hangs off this one-shot start-up task.
     Q_EMIT startUpTaskDue();
+    m_updateCheck.CheckForUpdate();
 }

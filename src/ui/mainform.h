@@ -1,19 +1,29 @@
 #pragma once
 
+#include "exportimport.h"
 #include "formmodel.h"
+#include "platform/recorders.h"
 #include "query/chaxun.h"
 #include "resulttable.h"
+#include "rowactions.h"
 #include "sources/guoji.h"
 #include "sources/guonei.h"
 #include "sources/searchpanel.h"
 #include "sources/searchrequest.h"
+#include "updatecheck.h"
 
 #include <QDate>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 
-class MessageBoxes;
+// The desktop services the main window uses.
+struct Desktop
+{
+    MessageBoxes &boxes;
+    Clipboard &clipboard;
+    UrlOpener &opener;
+};
 
 // What start-up needs from the platform around the window.
 class StartUpHooks
@@ -39,6 +49,9 @@ public:
     static inline const QString ImportPanel = QStringLiteral("ImportPanel");
 
     // `today` gives the local date wherever the program needs it.
+    explicit MainForm(const Desktop &desktop, SearchRequest::Clock today = &QDate::currentDate,
+                      QObject *parent = nullptr);
+    // Without a desktop the clipboard and the browser are only recorded.
     explicit MainForm(MessageBoxes &boxes, SearchRequest::Clock today = &QDate::currentDate,
                       QObject *parent = nullptr);
 
@@ -54,6 +67,10 @@ public:
     Guonei &guonei() { return m_guonei; }
     Chaxun &chaxun() { return m_chaxun; }
     MessageBoxes &messageBoxes() { return m_boxes; }
+    Clipboard &clipboard() { return m_clipboard; }
+    UrlOpener &urlOpener() { return m_opener; }
+    ExportImport &exportImport() { return m_exportImport; }
+    RowActions &rowActions() { return m_rowActions; }
 
     QString windowTitle() const;
     QTimer &timer1() { return m_timer1; }
@@ -76,7 +93,11 @@ private:
     void Command6_Click();
     void Check5_Click();
 
+    RecordingClipboard m_recordedClipboard;
+    RecordingUrlOpener m_recordedOpener;
     MessageBoxes &m_boxes;
+    Clipboard &m_clipboard;
+    UrlOpener &m_opener;
     FormModel m_controls;
     ResultTable m_table;
     SearchRequest::Clock m_today;
@@ -85,6 +106,9 @@ private:
     Guonei m_guonei{m_searchPanel, m_table};
     SearchRequest m_search{m_controls, m_searchPanel, m_table, m_guoji, m_guonei, m_today};
     Chaxun m_chaxun{m_controls, m_table};
+    ExportImport m_exportImport{m_controls, m_table, m_clipboard, m_boxes};
+    RowActions m_rowActions{m_controls, m_table, m_opener};
+    UpdateCheck m_updateCheck{m_boxes, m_opener};
     QTimer m_timer1;
     QTimer m_timer2;
 };

@@ -62,7 +62,7 @@ void MainForm::createControls()
     c.add(Kind::Button, u"Command7"_s, u"确认导出"_s);
     c.add(Kind::Button, u"Command8"_s, u"手动导入"_s);
     c.add(Kind::Panel, ImportPanel);
-    c.add(Kind::TextBox, u"Text4"_s, u"一行一个地址\r\n如：\r\nabc.com\r\n8888.cn\r\n"_s);
+    c.add(Kind::TextBox, u"Text4"_s, ExportImport::Hint);
     c.add(Kind::Button, u"Command14"_s, u"确认添加"_s);
     c.add(Kind::Button, u"Command15"_s, u"清空"_s);
     c.add(Kind::Button, u"Command16"_s, u"关 闭"_s);

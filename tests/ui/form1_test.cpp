@@ -39,7 +39,9 @@ protected:
 
     QTemporaryDir skinFolder; // no skin file: the platform's look
     RecordingMessageBoxes boxes;
-    MainForm form{boxes, [] { return QDate(2010, 3, 1); }};
+    RecordingClipboard clipboard;
+    RecordingUrlOpener opener;
+    MainForm form{Desktop{boxes, clipboard, opener}, [] { return QDate(2010, 3, 1); }};
     Form1 window{form};
 };
 
@@ -161,6 +163,50 @@ TEST_F(Form1Test, HitTestFindsRowAndColumnUnderAPoint)
     EXPECT_EQ(hit->row, 2);
     EXPECT_EQ(hit->column, 2);
     EXPECT_FALSE(table.HitTest(ResultView::Main, QPoint(5, view->viewport()->height() - 2)));
+}
+
+TEST_F(Form1Test, DoubleClickFillsTheLookUpBoxAndOpensTheMeasurePage)
+{
+    ResultTable &table = form.table();
+    for (const QString &domain : {u"abc.cn"_s, u"b c#1.cn"_s, u"xyz.cn"_s})
+        table.AppendRow(ResultView::Main, domain);
+    QTableView *main = find<QTableView>(u"ListView1"_s);
+    const auto doubleClick = [](QTableView *view, int row, int column) {
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    doubleClick(main, 0, ResultColumn::PageRank); // only the look-up box
+    EXPECT_EQ(form.control(u"Text2"_s)->text(), u"abc.cn"_s);
+    EXPECT_TRUE(opener.opened().isEmpty());
+
+    doubleClick(main, 0, ResultColumn::BaiduIndex);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_TRUE(opener.opened()[0].toString().endsWith(u"/s?wd=site%3Aabc.cn"_s));
+
+    // A crafted name cannot change what is opened: it is percent-encoded.
+    doubleClick(main, 1, ResultColumn::AlexaRank);
+    ASSERT_EQ(opener.opened().size(), 2);
+    EXPECT_EQ(opener.opened()[1].path(), u"/siteinfo/b c#1.cn"_s);
+    EXPECT_TRUE(opener.opened()[1].fragment().isNull());
+
+    // The filtered view's own row, not the main view's row of the same index.
+    table.SetUpColumns(ResultView::Filtered);
+    table.AppendCopiedRow(ResultView::Filtered, ResultView::Main, 3);
+    table.ShowFilteredView();
+    doubleClick(find<QTableView>(u"ListView2"_s), 0, ResultColumn::YahooLinks);
+    EXPECT_EQ(form.control(u"Text2"_s)->text(), u"xyz.cn"_s);
+    ASSERT_EQ(opener.opened().size(), 3);
+    EXPECT_TRUE(opener.opened()[2].toString().endsWith(u"/search?bwm=i&p=xyz.cn"_s));
+
+    // At the very left edge, or below the last row, nothing happens.
+    form.control(u"Text2"_s)->setText(u"kept"_s);
+    table.ShowMainView();
+    form.rowActions().ListView_DblClick(ResultView::Main, QPoint(0, 5));
+    QTest::mouseDClick(main->viewport(), Qt::LeftButton, {},
+                       QPoint(40, main->viewport()->height() - 3));
+    EXPECT_EQ(form.control(u"Text2"_s)->text(), u"kept"_s);
+    EXPECT_EQ(opener.opened().size(), 3);
 }
 
 // A skin that cannot be used leaves the look exactly as without one.

@@ -223,6 +223,12 @@ QWidget *Form1::buildResultArea()
     m_views = new QStackedLayout(views);
     m_views->addWidget(m_mainView);
     m_views->addWidget(m_filteredView);
+    for (ResultTableView *view : {m_mainView, m_filteredView}) {
+        const ResultView which = view == m_mainView ? ResultView::Main : ResultView::Filtered;
+        connect(view, &ResultTableView::doubleClickedAt, this, [this, which](QPoint point) {
+            m_form.rowActions().ListView_DblClick(which, point);
+        });
+    }
     connect(&table, &ResultTable::visibleViewChanged, this, [this](ResultView visible) {
         m_views->setCurrentWidget(visible == ResultView::Main ? m_mainView : m_filteredView);
     });

@@ -1,6 +1,7 @@
 #include "resulttableview.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 ResultTableView::ResultTableView(ResultTable &table, ResultView view, QWidget *parent)
     : QTableView(parent), m_rows(table.model(view))
@@ -52,4 +53,10 @@ QList<int> ResultTableView::columnLeftEdges() const
     for (int column = 0; column < m_rows->columnCount(); ++column)
         edges.append(columnViewportPosition(column));
     return edges;
+}
+
+void ResultTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    Q_EMIT doubleClickedAt(event->position().toPoint());
 }

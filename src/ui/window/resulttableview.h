@@ -17,6 +17,13 @@ public:
     int rowAt(int y) const override;
     QList<int> columnLeftEdges() const override;
 
+Q_SIGNALS:
+    // A double-click, at the cursor's place in the viewport.
+    void doubleClickedAt(QPoint point);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
 private:
     void applyColumnWidths();
 
