@@ -1,5 +1,6 @@
 #include "simdata.h"
 
+#include "droplist.h"
 #include "simrandom.h"
 #include "simtext.h"
 
@@ -10,6 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::uint64_t deletionSalt = 0x636e64656cULL; // "cndel"
+constexpr std::uint64_t dropSalt = 0x64726f70ULL; // "drop"
 constexpr std::size_t cachedFiles = 16;
 
 const char *const syllables[] = {
@@ -211,4 +213,21 @@ std::shared_ptr<const std::string> SimData::deletionFile(QDate day) const
         m_files.erase(m_files.begin());
     m_files.emplace(day.toJulianDay(), file);
     return file;
+}
+
+std::shared_ptr<const std::vector<DropName>> SimData::dropNames(QDate day) const
+{
+    std::lock_guard making(m_makingMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_drops.find(day.toJulianDay()); it != m_drops.end())
+            return it->second;
+    }
+    SimRandom random = randomFor(day, dropSalt);
+    auto names = std::make_shared<const std::vector<DropName>>(DropList::make(random));
+    std::lock_guard lock(m_mutex);
+    if (m_drops.size() >= cachedFiles)
+        m_drops.erase(m_drops.begin());
+    m_drops.emplace(day.toJulianDay(), names);
+    return names;
 }

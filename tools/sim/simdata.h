@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class SimRandom;
+struct DropName;
 
 // The simulated world: a seed and a calendar from which every service draws its data, so the
 // same seed and day give the same pages on every run. Safe to use from the server's threads.
@@ -37,10 +39,14 @@ public:
     // The same file as the registry serves it: GB2312 bytes, LF line ends.
     std::shared_ptr<const std::string> deletionFile(QDate day) const;
 
+    // The .com, .net, .org and .cc names the backorder site lists as deleted on a day.
+    std::shared_ptr<const std::vector<DropName>> dropNames(QDate day) const;
+
 private:
     std::uint64_t m_seed;
     QDate m_today;
     mutable std::mutex m_mutex;
     mutable std::mutex m_makingMutex;
     mutable std::map<qint64, std::shared_ptr<const std::string>> m_files;
+    mutable std::map<qint64, std::shared_ptr<const std::vector<DropName>>> m_drops;
 };

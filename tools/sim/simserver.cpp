@@ -1,5 +1,6 @@
 #include "simserver.h"
 
+#include "backordersearch.h"
 #include "registryfiles.h"
 #include "simtext.h"
 
@@ -151,6 +152,7 @@ SimServer::SimServer(SimConfig config)
     m_updates = updates.get();
     m_services.push_back(std::make_unique<RegistryFiles>(m_data, m_config.crlf));
     m_services.push_back(std::move(updates));
+    m_services.push_back(std::make_unique<BackorderSearch>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };

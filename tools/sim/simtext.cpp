@@ -1,5 +1,8 @@
 #include "simtext.h"
 
+#include "simservice.h"
+
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace SimText {
@@ -15,6 +18,31 @@ std::string toUtf8(QStringView text)
 {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString fromGb(const std::string &bytes)
+{
+    QStringDecoder decoder("GB18030");
+    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+QString fromUtf8OrGb(const std::string &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return decoder.hasError() ? fromGb(bytes) : text;
+}
+
+void setGbPage(SimReply &reply, QStringView html)
+{
+    reply.contentType = "text/html; charset=gb2312";
+    reply.body = toGb(html);
+}
+
+void setUtf8Page(SimReply &reply, QStringView html, const char *type)
+{
+    reply.contentType = std::string(type) + "; charset=utf-8";
+    reply.body = toUtf8(html);
 }
 
 const std::string &notFoundPage()

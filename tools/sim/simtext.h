@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <string>
+
+struct SimReply;
 
 // Text helpers shared by the simulated services.
 namespace SimText {
@@ -11,6 +14,14 @@ namespace SimText {
 // "gb2312" as, so GBK-only characters in a page survive the round trip.
 std::string toGb(QStringView text);
 std::string toUtf8(QStringView text);
+QString fromGb(const std::string &bytes);
+// Query values arrive as the program sends them (UTF-8 escapes) or as a GB2312 page's form
+// sends them; bytes that are not UTF-8 are read as GB.
+QString fromUtf8OrGb(const std::string &bytes);
+
+// A page of the GB2312 services: the bytes and the content type that declares them.
+void setGbPage(SimReply &reply, QStringView html);
+void setUtf8Page(SimReply &reply, QStringView html, const char *type = "text/html");
 
 // The plain 404 page every unknown path gets, about 500 bytes like a stock web server's.
 const std::string &notFoundPage();
