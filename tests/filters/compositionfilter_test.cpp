@@ -1,0 +1,133 @@
+#include "filters/compositionfilter.h"
+#include "filters/pingyin.h"
+#include "platform/recorders.h"
+#include "ui/formmodel.h"
+#include "ui/resulttable.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList column(const ResultTable &table, int col)
+{
+    QStringList cells;
+    for (int row = 1; row <= table.RowCount(ResultView::Main); ++row)
+        cells.append(table.Cell(ResultView::Main, row, col));
+    return cells;
+}
+
+class CompositionFilterTest : public ::testing::Test
+{
+protected:
+    CompositionFilterTest()
+    {
+        controls.add(FormControl::Kind::ComboBox, u"Combo3"_s, u"删除带-域名"_s);
+        table.SetUpColumns(ResultView::Main);
+        table.SetUpColumns(ResultView::Filtered);
+    }
+
+    void fill(const QStringList &domains)
+    {
+        for (const QString &domain : domains)
+            table.AppendRow(ResultView::Main, domain);
+    }
+
+    FormModel controls;
+    ResultTable table;
+    RecordingMessageBoxes boxes;
+    CompositionFilter filter {controls, table, boxes};
+};
+
+TEST_F(CompositionFilterTest, QueryFilterRemovesByTheWholeDomainAndShowsTheMainView)
+{
+    struct Case
+    {
+        QString choice;
+        QStringList domains;
+        QStringList remaining;
+    };
+    const Case cases[] = {
+        {u"删除带-域名"_s, {u"a-b.com"_s, u"abc.com"_s, u"x-y-z.com"_s}, {u"abc.com"_s}},
+        // Adjacent hyphenated rows, at the start and at the end.
+        {u"删除带-域名"_s,
+         {u"a-b.cn"_s, u"c-d.cn"_s, u"abc.cn"_s, u"e-f.cn"_s, u"g-h.cn"_s},
+         {u"abc.cn"_s}},
+        {u"删除带-域名"_s, {u"abc.co-m"_s, u"abc1.com"_s}, {u"abc1.com"_s}},
+        {u"全字母域名"_s,
+         {u"abc1.com"_s, u"a-b.com"_s, u"abc.com"_s},
+         {u"a-b.com"_s, u"abc.com"_s}},
+        {u"全字母域名"_s,
+         {u"abc.c0m"_s, u"9abc.cn"_s, u"ab.com.cn"_s, u"ab１.cn"_s},
+         {u"ab.com.cn"_s, u"ab１.cn"_s}}, // a full-width digit is no digit
+        {u"全字母域名 "_s, {u"abc1.com"_s, u"a-b.com"_s}, {u"abc1.com"_s, u"a-b.com"_s}},
+        {u"其他"_s, {u"abc1.com"_s, u"a-b.com"_s}, {u"abc1.com"_s, u"a-b.com"_s}},
+        {u"删除带-域名"_s, {}, {}},
+    };
+    for (const Case &c : cases) {
+        table.Clear(ResultView::Main);
+        fill(c.domains);
+        table.ShowFilteredView();
+        controls.control(u"Combo3"_s)->setText(c.choice);
+        filter.Command10_Click();
+        EXPECT_EQ(column(table, ResultColumn::Domain), c.remaining) << c.choice.toStdString();
+        EXPECT_EQ(table.FilteredViewActive(), 0) << c.choice.toStdString();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(CompositionFilterTest, QueryFilterLeavesTheNumbersOfTheRemainingRows)
+{
+    fill({u"ab.cn"_s, u"c-d.cn"_s, u"ef.cn"_s, u"g-h.cn"_s, u"i-j.cn"_s, u"kl.cn"_s});
+    table.SetCell(ResultView::Main, 3, ResultColumn::BaiduIndex, u"42"_s);
+    filter.Command10_Click();
+    EXPECT_EQ(column(table, ResultColumn::Number), QStringList({u"0"_s, u"2"_s, u"5"_s}));
+    EXPECT_EQ(table.Cell(ResultView::Main, 2, ResultColumn::BaiduIndex), u"42"_s);
+}
+
+TEST_F(CompositionFilterTest, PinyinButtonHandsOverTheDomainsAndDiscardsMeasures)
+{
+    fill({u"nihao.com"_s, u"abc.com"_s, u"wuhan.cn"_s});
+    for (int row = 1; row <= 3; ++row) {
+        for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
+            table.SetCell(ResultView::Main, row, col, u"7"_s);
+    }
+    table.ShowFilteredView();
+    filter.Command9_Click();
+
+    EXPECT_EQ(table.FilteredViewActive(), 0);
+    EXPECT_EQ(filter.findChild<Pingyin *>(u"pingyin"_s), &filter.pingyin());
+    EXPECT_EQ(filter.pingyin().Text1, u"nihao.com\r\nabc.com\r\nwuhan.cn\r\n"_s);
+    EXPECT_EQ(column(table, ResultColumn::Domain), QStringList({u"nihao.com"_s, u"wuhan.cn"_s}));
+    EXPECT_EQ(column(table, ResultColumn::Number), QStringList({u"0"_s, u"1"_s}));
+    for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
+        EXPECT_EQ(column(table, col), QStringList({u""_s, u""_s})) << col;
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, u"恭喜，过滤完成！"_s);
+}
+
+TEST_F(CompositionFilterTest, PinyinButtonOnAnEmptyViewStillReportsCompletion)
+{
+    filter.Command9_Click();
+    EXPECT_EQ(table.RowCount(ResultView::Main), 0);
+    EXPECT_TRUE(filter.pingyin().Text1.isEmpty());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, u"恭喜，过滤完成！"_s);
+}
+
+TEST_F(CompositionFilterTest, BothBackButtonsBringBackTheMainViewUnchanged)
+{
+    fill({u"a-b.cn"_s, u"cd.cn"_s});
+    table.AppendCopiedRow(ResultView::Filtered, ResultView::Main, 2);
+    for (void (CompositionFilter::*back)() :
+         {&CompositionFilter::Command12_Click, &CompositionFilter::Command13_Click}) {
+        table.ShowFilteredView();
+        (filter.*back)();
+        EXPECT_EQ(table.FilteredViewActive(), 0);
+        EXPECT_EQ(column(table, ResultColumn::Domain), QStringList({u"a-b.cn"_s, u"cd.cn"_s}));
+        EXPECT_EQ(table.RowCount(ResultView::Filtered), 1);
+    }
+}
+
+} // namespace
