@@ -105,10 +105,13 @@ void PageLoader::load(const QByteArray &method, const QUrl &url, const QByteArra
         m_topReply = nullptr;
         reply->disconnect(this);
         reply->deleteLater();
-        if (!received->tooLarge && received->bytes.size() + reply->bytesAvailable() > MaxBodyBytes)
-            received->tooLarge = true;
-        if (!received->tooLarge)
-            received->bytes += reply->readAll();
+        // An aborted reply is closed and has nothing more to read.
+        if (!received->tooLarge && reply->isOpen()) {
+            if (received->bytes.size() + reply->bytesAvailable() > MaxBodyBytes)
+                received->tooLarge = true;
+            else
+                received->bytes += reply->readAll();
+        }
         const bool responded = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         if (received->tooLarge || !responded) {
             completeTop(HtmlDocument::parse(QString(), m_requestedUrl, u"UTF-8"_s));
