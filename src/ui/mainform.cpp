@@ -45,6 +45,17 @@ void MainForm::connectCommands()
     connect(control(u"Command6"_s), &FormControl::clicked, this, &MainForm::Command6_Click);
     connect(control(u"Check5"_s), &FormControl::clicked, this, &MainForm::Check5_Click);
 
+    const std::pair<QString, void (CompositionFilter::*)()> composition[] = {
+            {u"Command9"_s, &CompositionFilter::Command9_Click},
+            {u"Command10"_s, &CompositionFilter::Command10_Click},
+            {u"Command12"_s, &CompositionFilter::Command12_Click},
+            {u"Command13"_s, &CompositionFilter::Command13_Click},
+    };
+    for (const auto &[name, handler] : composition)
+        connect(control(name), &FormControl::clicked, &m_compositionFilter, handler);
+    connect(control(u"Command11"_s), &FormControl::clicked, &m_resultFilter,
+            &ResultFilter::Command11_Click);
+
     const std::pair<QString, void (ExportImport::*)()> exportImport[] = {
             {u"Command7"_s, &ExportImport::Command7_Click},
             {u"Check4"_s, &ExportImport::Check4_Click},

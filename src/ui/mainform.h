@@ -1,6 +1,8 @@
 #pragma once
 
 #include "exportimport.h"
+#include "filters/compositionfilter.h"
+#include "filters/resultfilter.h"
 #include "formmodel.h"
 #include "platform/recorders.h"
 #include "query/chaxun.h"
@@ -106,6 +108,8 @@ private:
     Guonei m_guonei{m_searchPanel, m_table};
     SearchRequest m_search{m_controls, m_searchPanel, m_table, m_guoji, m_guonei, m_today};
     Chaxun m_chaxun{m_controls, m_table};
+    CompositionFilter m_compositionFilter{m_controls, m_table, m_boxes, this};
+    ResultFilter m_resultFilter{m_controls, m_table};
     ExportImport m_exportImport{m_controls, m_table, m_clipboard, m_boxes};
     RowActions m_rowActions{m_controls, m_table, m_opener};
     UpdateCheck m_updateCheck{m_boxes, m_opener};
