@@ -1,6 +1,14 @@
 #include "simserver.h"
 
+#include "alexadata.h"
+#include "alexasite.h"
 #include "backordersearch.h"
+#include "baidusearch.h"
+#include "icplookup.h"
+#include "pagerankrelay.h"
+#include "registrarcheck.h"
+#include "toolbarpagerank.h"
+#include "yahoosearch.h"
 #include "registryfiles.h"
 #include "simtext.h"
 
@@ -153,6 +161,14 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<RegistryFiles>(m_data, m_config.crlf));
     m_services.push_back(std::move(updates));
     m_services.push_back(std::make_unique<BackorderSearch>(m_data));
+    m_services.push_back(std::make_unique<BaiduSearch>(m_config.seed));
+    m_services.push_back(std::make_unique<IcpLookup>(m_config.seed));
+    m_services.push_back(std::make_unique<YahooSearch>(m_config.seed));
+    m_services.push_back(std::make_unique<ToolbarPageRank>(m_config.seed));
+    m_services.push_back(std::make_unique<AlexaData>(m_config.seed));
+    m_services.push_back(std::make_unique<AlexaSite>(m_config.seed));
+    m_services.push_back(std::make_unique<RegistrarCheck>(m_config.seed));
+    m_services.push_back(std::make_unique<PageRankRelay>(m_config.seed));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };

@@ -33,6 +33,31 @@ QString fromUtf8OrGb(const std::string &bytes)
     return decoder.hasError() ? fromGb(bytes) : text;
 }
 
+QString grouped(qint64 number)
+{
+    QString digits = QString::number(number);
+    for (qsizetype at = digits.size() - 3; at > (number < 0 ? 1 : 0); at -= 3)
+        digits.insert(at, u',');
+    return digits;
+}
+
+QString gbFormEncoded(QStringView text)
+{
+    const std::string bytes = toGb(text);
+    QString encoded;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.')
+            encoded += QLatin1Char(char(c));
+        else if (c == ' ')
+            encoded += u'+';
+        else
+            encoded += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
+    }
+    return encoded;
+}
+
 void setGbPage(SimReply &reply, QStringView html)
 {
     reply.contentType = "text/html; charset=gb2312";

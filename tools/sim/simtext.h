@@ -19,6 +19,11 @@ QString fromGb(const std::string &bytes);
 // sends them; bytes that are not UTF-8 are read as GB.
 QString fromUtf8OrGb(const std::string &bytes);
 
+// A count with thousands separators, 1,230,000, as search engines print them.
+QString grouped(qint64 number);
+// Bytes as a form in a GB2312 page sends them: %XX, "+" for a blank.
+QString gbFormEncoded(QStringView text);
+
 // A page of the GB2312 services: the bytes and the content type that declares them.
 void setGbPage(SimReply &reply, QStringView html);
 void setUtf8Page(SimReply &reply, QStringView html, const char *type = "text/html");
