@@ -195,7 +195,7 @@ TEST(SimData, UnknownPathsGetA404PageAndTodayCanMove)
 {
     auto sim = startSim();
     for (const char *target :
-         {"/", "/download/registar_list/4todayDel.txt", "/quorvel/x.txt", "/s?wd=abc.cn"}) {
+         {"/", "/download/registar_list/4todayDel.txt", "/quorvel/x.txt", "/s?x=abc.cn"}) {
         int status = 0;
         const std::string page = fetch(*sim, target, &status);
         EXPECT_EQ(status, 404) << target;
