@@ -61,8 +61,6 @@ Lookup::Lookup(FormModel &controls, MessageBoxes &boxes, PageLoader &browser, QT
     , m_browser(browser)
     , m_timer1(timer1)
 {
-    connect(m_controls.control(u"Command2"_s), &FormControl::clicked, this,
-            &Lookup::Command2_Click);
     connect(&m_browser, &PageLoader::documentComplete, this, &Lookup::LookupPageLoaded);
     connect(&m_timer1, &QTimer::timeout, this, &Lookup::Timer1_Timer);
 }
@@ -108,7 +106,7 @@ bool Lookup::fillAndSubmit()
 
 void Lookup::LookupPageLoaded(PageLoader::Frame frame)
 {
-    if (!(frame == m_browser.topFrame()))
+    if (frame != m_browser.topFrame())
         return;
     m_controls.control(u"Command2"_s)->setEnabled(true);
     if (std::exchange(m_submitWhenLoaded, false) && fillAndSubmit())

@@ -34,8 +34,9 @@ public:
     static inline const QString Searching = QStringLiteral("查询中");
     static inline const QString Missing = QStringLiteral("...");
 
-    // Connects itself: Command2's click, the loader's document-complete and Timer1's tick.
-    // Timer1's interval is the caller's.
+    // Connects the loader's document-complete and Timer1's tick to their handlers; Command2's
+    // click is the caller's to connect, as the controls may not exist yet. Timer1's interval is
+    // the caller's too. The controls are looked up by name when used.
     Lookup(FormModel &controls, MessageBoxes &boxes, PageLoader &browser, QTimer &timer1,
            QObject *parent = nullptr);
 

@@ -80,7 +80,7 @@ protected:
         controls.addArray(FormControl::Kind::Label, u"Label9"_s,
                           {u"..."_s, u"..."_s, u"..."_s, u"..."_s, u"..."_s});
         timer1.setInterval(2000);
-        lookup.emplace(controls, boxes, browser, timer1);
+        QObject::connect(command2(), &FormControl::clicked, &lookup, &Lookup::Command2_Click);
 
         server.get("/DomainDel/", [this](const httplib::Request &, httplib::Response &res) {
             // The first load of the page can be made to fail (a page without the form).
@@ -130,7 +130,7 @@ protected:
     FormControl *command2() const { return controls.control(u"Command2"_s); }
     bool startUp()
     {
-        lookup->startUp();
+        lookup.startUp();
         EXPECT_FALSE(command2()->isEnabled());
         return QTest::qWaitFor([this] { return command2()->isEnabled(); }, 5000);
     }
@@ -162,7 +162,7 @@ protected:
     RecordingMessageBoxes boxes;
     PageLoader browser;
     QTimer timer1;
-    std::optional<Lookup> lookup; // made once the controls exist
+    Lookup lookup{controls, boxes, browser, timer1};
     int completed = 0;
 };
 
