@@ -79,7 +79,7 @@ protected:
         controls.add(FormControl::Kind::Button, u"Command2"_s, u"查 询"_s);
         controls.addArray(FormControl::Kind::Label, u"Label9"_s,
                           {u"..."_s, u"..."_s, u"..."_s, u"..."_s, u"..."_s});
-        timer1.setInterval(2000);
+        timer1.setInterval(9000);
         QObject::connect(command2(), &FormControl::clicked, &lookup, &Lookup::Command2_Click);
 
         server.get("/DomainDel/", [this](const httplib::Request &, httplib::Response &res) {
