@@ -4,6 +4,7 @@
 #include "alexasite.h"
 #include "backordersearch.h"
 #include "baidusearch.h"
+#include "deletionlookup.h"
 #include "icplookup.h"
 #include "pagerankrelay.h"
 #include "registrarcheck.h"
@@ -169,6 +170,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<AlexaSite>(m_config.seed));
     m_services.push_back(std::make_unique<RegistrarCheck>(m_config.seed));
     m_services.push_back(std::make_unique<PageRankRelay>(m_config.seed));
+    m_services.push_back(std::make_unique<DeletionLookup>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -178,6 +180,10 @@ SimServer::SimServer(SimConfig config)
     if (!m_config.keepAlive)
         m_http.set_keep_alive_max_count(1);
     m_http.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        serve(request, response);
+    });
+    // Forms may be posted; cpp-httplib reads a url-encoded body into the request's params.
+    m_http.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
         serve(request, response);
     });
     if (m_config.log)
