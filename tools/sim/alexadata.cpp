@@ -25,11 +25,10 @@ bool AlexaData::answer(const httplib::Request &request, SimReply &reply)
     if (m.alexaRank > 0) {
         const int reach = m.alexaRank + m.alexaRank / 3 + 17;
         xml += u"<SD><POPULARITY URL=\"%1\" TEXT=\"%2\" SOURCE=\"panel\"/><REACH RANK=\"%3\"/>"
-               u"<RANK DELTA=\"%4%5\"/></SD>"_s.arg(site)
+               u"<RANK DELTA=\"%4\"/></SD>"_s.arg(site)
                    .arg(m.alexaRank)
                    .arg(reach)
-                   .arg(m.alexaRank % 2 ? u'+' : u'-')
-                   .arg(m.alexaRank / 7 + 1);
+                   .arg((m.alexaRank % 2 ? u"+"_s : u"-"_s) + QString::number(m.alexaRank / 7 + 1));
     }
     xml += u"</ALEXA>"_s;
     SimText::setUtf8Page(reply, xml, "text/xml");

@@ -8,6 +8,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The city of a filing's province, for the owner's company name.
+QString cityOf(QChar province)
+{
+    static const std::pair<char16_t, const char16_t *> cities[]
+        = {{u'京', u"北京"}, {u'沪', u"上海"}, {u'粤', u"广州"}, {u'浙', u"杭州"},
+           {u'苏', u"南京"}, {u'闽', u"福州"}, {u'鲁', u"济南"}, {u'川', u"成都"},
+           {u'鄂', u"武汉"}, {u'湘', u"长沙"}, {u'豫', u"郑州"}, {u'冀', u"石家庄"},
+           {u'辽', u"沈阳"}, {u'津', u"天津"}, {u'渝', u"重庆"}, {u'皖', u"合肥"}};
+    for (const auto &[key, city] : cities)
+        if (province == QChar(key))
+            return QString::fromUtf16(city);
+    return u"中华"_s;
+}
+
+} // namespace
+
 IcpLookup::IcpLookup(std::uint64_t seed)
     : m_seed(seed)
 { }
@@ -27,6 +45,8 @@ bool IcpLookup::answer(const httplib::Request &request, SimReply &reply)
                    u"value=\"%1\"> <input type=\"submit\" value=\"查 询\"></form>\r\n"_s.arg(shown);
     if (!m.filing.isEmpty()) {
         SimRandom random(SimRandom::hash(DomainMeasures::key(domain), m_seed));
+        static const char16_t *const brands[]
+            = {u"天成", u"华信", u"博远", u"万通", u"星辰", u"恒达", u"易联", u"金桥"};
         static const char16_t *const owners[]
             = {u"科技有限公司", u"网络科技有限公司", u"信息技术有限公司", u"文化传播有限公司"};
         const bool company = random.chance(0.7);
@@ -38,9 +58,10 @@ bool IcpLookup::answer(const httplib::Request &request, SimReply &reply)
                 u"%4</a></td></tr>\r\n"
                 u"<tr><td>网站首页网址</td><td>www.%5</td></tr>\r\n"
                 u"<tr><td>审核时间</td><td>%6</td></tr>\r\n</table>\r\n"_s.arg(
-                    company ? QString(m.filing.left(1) + u"京华"_s
-                                      + QString::fromUtf16(random.pick(owners)))
-                            : u"个人"_s,
+                    company
+                        ? QString(cityOf(m.filing.at(0)) + QString::fromUtf16(random.pick(brands))
+                                  + QString::fromUtf16(random.pick(owners)))
+                        : u"个人"_s,
                     company ? u"企业"_s : u"个人"_s, QString::number(random.between(10000, 999999)),
                     m.filing, DomainMeasures::key(domain).toHtmlEscaped(),
                     QDate(2005, 1, 1).addDays(random.between(0, 2400)).toString(Qt::ISODate));
