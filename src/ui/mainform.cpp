@@ -53,6 +53,7 @@ void MainForm::connectCommands()
     };
     for (const auto &[name, handler] : composition)
         connect(control(name), &FormControl::clicked, &m_compositionFilter, handler);
+    connect(control(u"Command2"_s), &FormControl::clicked, &m_lookup, &Lookup::Command2_Click);
     connect(control(u"Command11"_s), &FormControl::clicked, &m_resultFilter,
             &ResultFilter::Command11_Click);
 
@@ -95,7 +96,7 @@ void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder)
 {
     control(u"Command2"_s)->setEnabled(false);
     hooks.applySkin(programFolder + SkinFileName);
-    hooks.loadLookupPage(QUrl(ServiceTable::baseUrl(Service::Lookup) + u"/DomainDel/"_s));
+    m_browser.navigate(Lookup::pageUrl());
 
     FormControl *dates = control(u"Combo1"_s);
     const QStringList international = DateLists::internationalDateList(m_today());

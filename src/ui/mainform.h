@@ -9,7 +9,9 @@
 #include "resulttable.h"
 #include "rowactions.h"
 #include "sources/guoji.h"
+#include "platform/pageloader.h"
 #include "sources/guonei.h"
+#include "sources/lookup.h"
 #include "sources/searchpanel.h"
 #include "sources/searchrequest.h"
 #include "updatecheck.h"
@@ -34,8 +36,6 @@ public:
     virtual ~StartUpHooks() = default;
     // The window's look; a missing or broken skin file changes nothing.
     virtual void applySkin(const QString &skinPath) = 0;
-    // Loads the deletion look-up page into the page loader.
-    virtual void loadLookupPage(const QUrl &url) = 0;
 };
 
 // The main window without its widgets: every control, the result table, the timers, start-up
@@ -77,6 +77,8 @@ public:
     QString windowTitle() const;
     QTimer &timer1() { return m_timer1; }
     QTimer &timer2() { return m_timer2; }
+    // The headless browser that holds the deletion look-up page.
+    PageLoader &browser() { return m_browser; }
 
     // Runs the start-up steps in order; `programFolder` holds the skin file.
     void startUp(StartUpHooks &hooks, const QString &programFolder);
@@ -115,4 +117,6 @@ private:
     UpdateCheck m_updateCheck{m_boxes, m_opener};
     QTimer m_timer1;
     QTimer m_timer2;
+    PageLoader m_browser;
+    Lookup m_lookup{m_controls, m_boxes, m_browser, m_timer1};
 };

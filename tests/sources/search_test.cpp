@@ -16,7 +16,6 @@ protected:
         struct NoHooks : StartUpHooks
         {
             void applySkin(const QString &) override { }
-            void loadLookupPage(const QUrl &) override { }
         } hooks;
         form.startUp(hooks, u"."_s);
         server.page("/download/registar_list/1todayDel.txt", gb2312(u"abcd.cn\n"_s));

@@ -1,3 +1,5 @@
+#include "fetch/servicetable.h"
+#include "loopbackserver.h"
 #include "platform/recorders.h"
 #include "ui/window/form1.h"
 
@@ -19,6 +21,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Every service on a loopback server whose look-up page never comes, so the window stays in
+// its start-up state while a test looks at it.
+class QuietServices
+{
+public:
+    QuietServices()
+    {
+        server.hang("/DomainDel/");
+        server.start();
+        ServiceTable::applyOverride(u"127.0.0.1:"_s + QString::number(server.port()));
+    }
+    ~QuietServices() { ServiceTable::reset(); }
+    LoopbackServer server;
+};
+
 class Form1Test : public ::testing::Test
 {
 protected:
@@ -37,6 +54,7 @@ protected:
         return widget;
     }
 
+    QuietServices services;
     QTemporaryDir skinFolder; // no skin file: the platform's look
     RecordingMessageBoxes boxes;
     RecordingClipboard clipboard;
@@ -65,7 +83,7 @@ TEST_F(Form1Test, OpensWithTitleSizeAndStartUpState)
     EXPECT_TRUE(find<QPlainTextEdit>(u"Text4"_s)->toPlainText().startsWith(u"一行一个地址\n"_s));
     EXPECT_EQ(find<QLabel>(u"UsageHint"_s)->text(),
               u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
-    EXPECT_EQ(window.lookupPageUrl().path(), u"/DomainDel/"_s);
+    EXPECT_TRUE(form.browser().isLoading());
 
     QTableView *main = find<QTableView>(u"ListView1"_s);
     EXPECT_EQ(main->model()->columnCount(), 10);
@@ -212,6 +230,7 @@ TEST_F(Form1Test, DoubleClickFillsTheLookUpBoxAndOpensTheMeasurePage)
 // A skin that cannot be used leaves the look exactly as without one.
 TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
 {
+    QuietServices services;
     const auto grabWithSkin = [](const QByteArray *skin) {
         qApp->setStyleSheet({});
         QTemporaryDir folder;

@@ -1,7 +1,10 @@
+#include "fetch/servicetable.h"
+#include "loopbackserver.h"
 #include "platform/recorders.h"
 #include "ui/mainform.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -12,13 +15,23 @@ class RecordingHooks : public StartUpHooks
 {
 public:
     void applySkin(const QString &skinPath) override { steps.append(u"skin "_s + skinPath); }
-    void loadLookupPage(const QUrl &url) override { steps.append(u"page "_s + url.path()); }
     QStringList steps;
 };
 
 class MainFormTest : public ::testing::Test
 {
 protected:
+    // The look-up site answers on loopback, so start-up's page load is real and quick.
+    MainFormTest()
+    {
+        server.page("/DomainDel/", "<html><body><form action=\"/DomainDel/\"><input name=wd>"
+                                   "<input type=submit></form></body></html>");
+        server.start();
+        ServiceTable::applyOverride(u"127.0.0.1:"_s + QString::number(server.port()));
+    }
+    ~MainFormTest() override { ServiceTable::reset(); }
+
+    LoopbackServer server;
     RecordingMessageBoxes boxes;
     QDate today{2010, 3, 1};
     MainForm form{boxes, [this] { return today; }};
@@ -27,7 +40,7 @@ protected:
 
 TEST_F(MainFormTest, StartUpRunsItsStepsInOrder)
 {
-    // Observe the state the hooks see, to check what earlier steps have done by then.
+    // Observe the state the skin step sees, to check what the steps before and after it did.
     struct OrderHooks : RecordingHooks
     {
         MainForm *form;
@@ -35,22 +48,21 @@ TEST_F(MainFormTest, StartUpRunsItsStepsInOrder)
         {
             RecordingHooks::applySkin(path);
             lookupDisabledAtSkin = !form->control(u"Command2"_s)->isEnabled();
-        }
-        void loadLookupPage(const QUrl &url) override
-        {
-            RecordingHooks::loadLookupPage(url);
-            datesEmptyAtPage = form->control(u"Combo1"_s)->items().isEmpty();
+            pageLoadingAtSkin = form->browser().isLoading();
+            datesEmptyAtSkin = form->control(u"Combo1"_s)->items().isEmpty();
         }
         bool lookupDisabledAtSkin = false;
-        bool datesEmptyAtPage = false;
+        bool pageLoadingAtSkin = true;
+        bool datesEmptyAtSkin = false;
     } order;
     order.form = &form;
 
     form.startUp(order, u"/opt/quorvel"_s);
-    EXPECT_EQ(order.steps,
-              QStringList({u"skin /opt/quorvel/DivIvezEzAvo.she"_s, u"page /DomainDel/"_s}));
+    EXPECT_EQ(order.steps, QStringList({u"skin /opt/quorvel/DivIvezEzAvo.she"_s}));
     EXPECT_TRUE(order.lookupDisabledAtSkin);
-    EXPECT_TRUE(order.datesEmptyAtPage);
+    EXPECT_FALSE(order.pageLoadingAtSkin);
+    EXPECT_TRUE(order.datesEmptyAtSkin);
+    EXPECT_TRUE(form.browser().isLoading());
 
     const FormControl *dates = form.control(u"Combo1"_s);
     ASSERT_EQ(dates->items().size(), 12);
@@ -59,6 +71,10 @@ TEST_F(MainFormTest, StartUpRunsItsStepsInOrder)
     EXPECT_EQ(form.table().model(ResultView::Main)->columnCount(), ResultColumn::Count);
     EXPECT_EQ(form.table().FilteredViewActive(), 0);
     EXPECT_FALSE(form.control(MainForm::ImportPanel)->isVisible());
+
+    // The look-up button comes back once the look-up page is in.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form.control(u"Command2"_s)->isEnabled(); }, 5000));
+    EXPECT_EQ(form.browser().url().path(), u"/DomainDel/"_s);
 }
 
 TEST_F(MainFormTest, ControlsStartInTheirInitialState)

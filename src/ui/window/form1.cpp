@@ -353,11 +353,6 @@ void Form1::applySkin(const QString &skinPath)
     Skin::applySkinFile(skinPath);
 }
 
-void Form1::loadLookupPage(const QUrl &url)
-{
-    m_lookupPageUrl = url;
-}
-
 void Form1::closeEvent(QCloseEvent *event)
 {
     if (m_form.confirmExit())

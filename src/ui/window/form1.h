@@ -29,8 +29,6 @@ public:
     void open(const QString &programFolder);
 
     MainForm &form() { return m_form; }
-    // Where start-up pointed the deletion look-up page.
-    QUrl lookupPageUrl() const { return m_lookupPageUrl; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -39,7 +37,6 @@ protected:
 private:
     // StartUpHooks
     void applySkin(const QString &skinPath) override;
-    void loadLookupPage(const QUrl &url) override;
 
     QWidget *buildCriteriaPanels();
     QWidget *buildQueryPanel();
@@ -64,5 +61,4 @@ private:
     ResultTableView *m_filteredView = nullptr;
     QStackedLayout *m_views = nullptr;
     QFrame *m_importPanel = nullptr;
-    QUrl m_lookupPageUrl;
 };
