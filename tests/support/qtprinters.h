@@ -1,6 +1,7 @@
 #pragma once
 
 // Lets GoogleTest print Qt's strings and lists readably in failure messages.
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,4 +21,9 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
         PrintTo(list[i], out);
     }
     *out << ']';
+}
+
+inline void PrintTo(const QSize &size, std::ostream *out)
+{
+    *out << size.width() << 'x' << size.height();
 }

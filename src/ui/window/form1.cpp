@@ -290,6 +290,8 @@ QWidget *Form1::buildLookupPanel()
         QLabel *value = boundLabel(u"Label9_"_s + QString::number(index));
         value->setMinimumWidth(index == 0 ? 44 : 72);
         target->addWidget(value);
+        if (target == first)
+            target->addSpacing(6);
     }
     first->addStretch();
     second->addStretch();
