@@ -1,0 +1,108 @@
+// Takes the README's screenshots: the window on the offscreen platform against an in-process
+// simulator, one picture per step of the usual work.
+//   quorvel-screenshots OUTPUT_FOLDER
+#include "simserver.h"
+
+#include "fetch/servicetable.h"
+#include "platform/recorders.h"
+#include "ui/window/form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int msecs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > msecs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int msecs)
+{
+    waitFor([] { return false; }, msecs);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quorvel-screenshots OUTPUT_FOLDER [SKIN_FOLDER]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    const QString skinFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+
+    const QDate today(2011, 8, 19);
+    SimConfig config;
+    config.today = today;
+    SimServer sim(config);
+    if (!sim.start(0))
+        return 1;
+    ServiceTable::applyOverride(u"127.0.0.1:"_s + QString::number(sim.port()));
+
+    RecordingMessageBoxes boxes;
+    RecordingClipboard clipboard;
+    RecordingUrlOpener opener;
+    MainForm form(Desktop{boxes, clipboard, opener}, [today] { return today; });
+    Form1 window(form);
+    window.open(skinFolder);
+    const auto shoot = [&](const char *name) {
+        settle(300);
+        const QString path = output.filePath(QString::fromLatin1(name));
+        if (!window.grab().save(path))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        else
+            std::printf("%s\n", qPrintable(path));
+    };
+    waitFor([&] { return form.control(u"Command2"_s)->isEnabled(); }, 5000);
+
+    // 1. Search: the day's .com drops.
+    form.control(u"command1"_s)->click();
+    waitFor([&] { return form.control(u"command1"_s)->isEnabled(); }, 60000);
+    shoot("step1-search.png");
+
+    // 2. Query the eight measures.
+    form.control(u"Command5"_s)->click();
+    waitFor([&] {
+        return !form.table().Cell(ResultView::Main, 40, ResultColumn::PageRank).isEmpty();
+    }, 60000);
+    shoot("step2-query.png");
+
+    // 3. Keep the names Baidu knows more than 100 pages of.
+    form.control(u"Text3"_s)->setText(u"100"_s);
+    form.control(u"Command11"_s)->click();
+    shoot("step3-filter.png");
+
+    // 4. Look up one name's deletion date.
+    form.control(u"Text2"_s)->setText(form.table().Cell(ResultView::Filtered, 1,
+                                                         ResultColumn::Domain));
+    form.control(u"Command2"_s)->click();
+    waitFor([&] { return form.control(u"Label9_0"_s)->text() != u"查询中"_s; }, 10000);
+    shoot("step4-lookup.png");
+
+    // 5. The import panel.
+    form.control(u"Command6"_s)->click();
+    form.control(u"Command8"_s)->click();
+    shoot("step5-import.png");
+
+    boxes.setNextAnswer(MessageBoxes::Answer::Ok);
+    window.close();
+    return 0;
+}
