@@ -1,5 +1,6 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
+#include "platform/httprequest.h"
 #include "platform/recorders.h"
 #include "platform/windowlesstimers.h"
 #include "query/przhihuoqu.h"
@@ -151,6 +152,8 @@ protected:
     }
     ~ChaxunTest() override
     {
+        // Idle connections of the client would keep the servers waiting when they stop.
+        HttpRequest::networkAccessManager()->clearConnectionCache();
         release();
         for (auto &server : servers)
             server->stop();

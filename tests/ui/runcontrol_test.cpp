@@ -1,5 +1,6 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
+#include "platform/httprequest.h"
 #include "platform/recorders.h"
 #include "ui/mainform.h"
 
@@ -38,6 +39,8 @@ protected:
     }
     ~RunControlTest() override
     {
+        // Idle connections of the client would keep the server waiting when it stops.
+        HttpRequest::networkAccessManager()->clearConnectionCache();
         release();
         server.stop();
         ServiceTable::reset();
