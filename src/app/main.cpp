@@ -1,5 +1,6 @@
 // The quorvel program: the main window, on the configured service hosts.
 #include "fetch/servicetable.h"
+#include "simulatorprocess.h"
 #include "ui/mainform.h"
 #include "ui/window/desktopservices.h"
 #include "ui/window/form1.h"
@@ -8,24 +9,91 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int argc, char *argv[])
+namespace {
+
+const QCommandLineOption SimulatorOption(
+        QStringLiteral("simulator"),
+        QStringLiteral("Start the bundled service simulator (quorvel-sim, beside the program) and "
+                       "point every service at it; it stops with the program."));
+
+QString serviceKeys()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quorvel"));
-    QApplication::setApplicationVersion(MainForm::CurrentVersion);
+    QStringList keys;
+    for (Service service : ServiceTable::services())
+        keys.append(ServiceTable::key(service));
+    return keys.join(u' ');
+}
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(MainForm::TitlePrefix);
+void describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+            MainForm::TitlePrefix
+            + QStringLiteral("\nLists the domain names deleted on a day, measures them against "
+                             "eight web services and filters them.\n"
+                             "Service keys for --service-host: ")
+            + serviceKeys());
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(ServiceTable::commandLineOption());
-    parser.process(app);
-    QString error;
-    if (!ServiceTable::applyCommandLine(parser, &error)) {
-        std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
-        return 2;
+    parser.addOption(SimulatorOption);
+}
+
+// --help and --version answer without a display.
+bool asksForInformation(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
     }
+    return false;
+}
+
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel"));
+    QCoreApplication::setApplicationVersion(MainForm::CurrentVersion);
+}
+
+int fail(const QString &error)
+{
+    std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (asksForInformation(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setNames();
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(app); // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    setNames();
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(app);
+
+    QString error;
+    SimulatorProcess simulator;
+    if (parser.isSet(SimulatorOption)) {
+        const QString address = simulator.start(
+                QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-sim"), &error);
+        if (address.isEmpty() || !ServiceTable::applyOverride(address, &error))
+            return fail(error);
+    }
+    // Hosts named on the command line win over the simulator's.
+    if (!ServiceTable::applyCommandLine(parser, &error))
+        return fail(error);
 
     DialogMessageBoxes boxes;
     SystemClipboard clipboard;

@@ -1,0 +1,44 @@
+#include "simulatorprocess.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+using namespace Qt::StringLiterals;
+
+SimulatorProcess::~SimulatorProcess()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000))
+        m_process.kill();
+    m_process.waitForFinished(1000);
+}
+
+QString SimulatorProcess::start(const QString &program, QString *error)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Should the program die without closing its window, the simulator goes with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.start(program, {u"--port"_s, u"0"_s});
+    if (!m_process.waitForStarted(5000)) {
+        *error = u"cannot start "_s + program + u": "_s + m_process.errorString();
+        return {};
+    }
+    static const QRegularExpression announce(u"listening on (\\S+)"_s);
+    QByteArray said;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (m_process.waitForReadyRead(int(deadline.remainingTime()))) {
+            said += m_process.readAllStandardOutput();
+            const auto match = announce.match(QString::fromUtf8(said));
+            if (match.hasMatch())
+                return match.captured(1);
+        }
+    }
+    *error = u"the simulator did not say where it listens"_s;
+    return {};
+}
