@@ -41,7 +41,6 @@ class Form1Test : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qApp->setStyleSheet({});
         window.open(skinFolder.path());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -232,7 +231,6 @@ TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
 {
     QuietServices services;
     const auto grabWithSkin = [](const QByteArray *skin) {
-        qApp->setStyleSheet({});
         QTemporaryDir folder;
         if (skin) {
             QFile file(folder.path() + MainForm::SkinFileName);
@@ -257,7 +255,6 @@ TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
 
     const QByteArray good("QPushButton { color: red; }");
     EXPECT_NE(grabWithSkin(&good), plain);
-    qApp->setStyleSheet({});
 }
 
 } // namespace

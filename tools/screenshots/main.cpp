@@ -1,6 +1,7 @@
 // Takes the README's screenshots: the window on the offscreen platform against an in-process
 // simulator, one picture per step of the usual work.
-//   quorvel-screenshots OUTPUT_FOLDER
+//   quorvel-screenshots OUTPUT_FOLDER [SKIN_FOLDER] [--dark]
+// Scale with QT_SCALE_FACTOR=1.5 in the environment.
 #include "simserver.h"
 
 #include "fetch/servicetable.h"
@@ -8,6 +9,8 @@
 #include "ui/window/form1.h"
 
 #include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -32,6 +35,29 @@ bool waitFor(const std::function<bool()> &done, int msecs)
     return true;
 }
 
+// A dark desktop palette, as a dark theme hands it to Qt programs.
+void useDarkPalette()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 47, 51));
+    dark.setColor(QPalette::WindowText, QColor(225, 228, 232));
+    dark.setColor(QPalette::Base, QColor(30, 32, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 42, 46));
+    dark.setColor(QPalette::Text, QColor(225, 228, 232));
+    dark.setColor(QPalette::Button, QColor(55, 58, 63));
+    dark.setColor(QPalette::ButtonText, QColor(225, 228, 232));
+    dark.setColor(QPalette::Highlight, QColor(61, 127, 193));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(110, 170, 235));
+    dark.setColor(QPalette::Mid, QColor(95, 99, 106));
+    dark.setColor(QPalette::Midlight, QColor(70, 74, 80));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 124, 130));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 124, 130));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 124, 130));
+    QApplication::setPalette(dark);
+}
+
 void settle(int msecs)
 {
     waitFor([] { return false; }, msecs);
@@ -48,6 +74,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QDir output(QString::fromLocal8Bit(argv[1]));
     const QString skinFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (argc > 3 && QByteArray(argv[3]) == "--dark")
+        useDarkPalette();
 
     const QDate today(2011, 8, 19);
     SimConfig config;

@@ -352,7 +352,7 @@ void Form1::open(const QString &programFolder)
 
 void Form1::applySkin(const QString &skinPath)
 {
-    Skin::applySkinFile(skinPath);
+    Skin::applySkinFile(skinPath, this);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

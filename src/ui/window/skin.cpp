@@ -1,6 +1,6 @@
 #include "skin.h"
 
-#include <QApplication>
+#include <QWidget>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -22,11 +22,11 @@ QString readSkinFile(const QString &path)
     return text;
 }
 
-void applySkinFile(const QString &path)
+void applySkinFile(const QString &path, QWidget *window)
 {
     const QString styleSheet = readSkinFile(path);
     if (!styleSheet.trimmed().isEmpty())
-        qApp->setStyleSheet(styleSheet);
+        window->setStyleSheet(styleSheet);
 }
 
 } // namespace Skin
