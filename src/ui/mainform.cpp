@@ -6,9 +6,16 @@
 
 using namespace Qt::StringLiterals;
 
+// Not a delegating constructor: naming the recorders before any constructor of this object has
+// begun is undefined; here they are already built when the references bind.
 MainForm::MainForm(MessageBoxes &boxes, SearchRequest::Clock today, QObject *parent)
-    : MainForm(Desktop{boxes, m_recordedClipboard, m_recordedOpener}, std::move(today), parent)
+    : QObject(parent)
+    , m_boxes(boxes)
+    , m_clipboard(m_recordedClipboard)
+    , m_opener(m_recordedOpener)
+    , m_today(std::move(today))
 {
+    setUp();
 }
 
 MainForm::MainForm(const Desktop &desktop, SearchRequest::Clock today, QObject *parent)
@@ -17,6 +24,11 @@ MainForm::MainForm(const Desktop &desktop, SearchRequest::Clock today, QObject *
     , m_clipboard(desktop.clipboard)
     , m_opener(desktop.opener)
     , m_today(std::move(today))
+{
+    setUp();
+}
+
+void MainForm::setUp()
 {
     createControls();
     connectCommands();

@@ -90,6 +90,7 @@ Q_SIGNALS:
     void startUpTaskDue();
 
 private:
+    void setUp();
     void createControls();
     void connectCommands();
     void Timer2_Timer();

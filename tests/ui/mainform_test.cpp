@@ -169,3 +169,17 @@ TEST_F(MainFormTest, TimersAndTheOneShotStartUpTask)
 }
 
 } // namespace
+
+// The form without a desktop binds its own recorders; the sanitizer build runs this
+// constructor under UBSan, which rejected binding them before the form existed.
+TEST(MainFormWithoutDesktop, ExportAndRowActionsReachItsOwnRecorders)
+{
+    RecordingMessageBoxes boxes;
+    MainForm form{boxes};
+    form.table().AppendRow(ResultView::Main, u"abc.cn"_s);
+    form.control(u"Check4"_s)->setValue(1);
+    form.control(u"Command7"_s)->click();
+    EXPECT_EQ(form.clipboard().text(), u"abc.cn\r\n"_s);
+    form.urlOpener().openUrl(QUrl(u"http://abc.cn/"_s));
+    EXPECT_EQ(static_cast<RecordingUrlOpener &>(form.urlOpener()).opened().size(), 1);
+}
