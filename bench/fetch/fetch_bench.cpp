@@ -198,12 +198,3 @@ void BM_CpuWhileSyncFetchWaits(benchmark::State &state)
 BENCHMARK(BM_CpuWhileSyncFetchWaits)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -117,5 +117,3 @@ void BM_ResultFilter(benchmark::State &state)
 BENCHMARK(BM_ResultFilter)->Arg(DayOfDrops)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

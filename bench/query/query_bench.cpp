@@ -157,12 +157,3 @@ void BM_QueryRunEightMeasures(benchmark::State &state)
 BENCHMARK(BM_QueryRunEightMeasures)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

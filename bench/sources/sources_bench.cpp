@@ -67,12 +67,3 @@ void BM_DeletionFileIntoTable(benchmark::State &state)
 BENCHMARK(BM_DeletionFileIntoTable)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -90,5 +90,3 @@ void BM_FullTableHeap(benchmark::State &state)
 BENCHMARK(BM_FullTableHeap)->Arg(DayOfDrops)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -68,13 +68,3 @@ void BM_ScrollPageAndPaint(benchmark::State &state)
 BENCHMARK(BM_ScrollPageAndPaint)->Arg(20)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

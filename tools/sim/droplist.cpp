@@ -39,22 +39,6 @@ const Lucky luckyNumbers[]
        {"365", u"全年"},   {"114", u"查号"},      {"666", u"六六六"},
        {"888", u"发发发"}, {"51", u"我要"},       {"58", u"我发"}};
 
-QString letters(SimRandom &random, int length)
-{
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(char('a' + random.below(26)));
-    return text;
-}
-
-QString digits(SimRandom &random, int length)
-{
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(char('0' + random.below(10)));
-    return text;
-}
-
 int pinyinSyllables(SimRandom &random)
 {
     const int roll = random.between(0, 99);
@@ -73,23 +57,23 @@ QString namePart(SimRandom &random)
     if (roll < 35)
         return PinyinWords::make(random, pinyinSyllables(random));
     if (roll < 55)
-        return letters(random, random.chance(0.1) ? random.between(2, 3) : random.between(4, 9));
+        return random.letters(random.chance(0.1) ? random.between(2, 3) : random.between(4, 9));
     if (roll < 65) {
         QString text = QLatin1StringView(random.pick(englishWords).word);
         return text + QLatin1StringView(random.pick(englishWords).word);
     }
     if (roll < 75)
         return random.chance(0.25) ? QString(QLatin1StringView(random.pick(luckyNumbers).digits))
-                                   : digits(random, random.between(3, 8));
+                                   : random.digits(random.between(3, 8));
     if (roll < 87) {
-        const QString head = letters(random, random.between(1, 4));
-        const QString tail = digits(random, random.between(1, 4));
+        const QString head = random.letters(random.between(1, 4));
+        const QString tail = random.digits(random.between(1, 4));
         return random.chance(0.5) ? head + tail : tail + head;
     }
     QString left = random.chance(0.5) ? PinyinWords::make(random, random.between(1, 2))
-                                      : letters(random, random.between(2, 5));
-    QString right = random.chance(0.3) ? digits(random, random.between(1, 3))
-                                       : letters(random, random.between(2, 5));
+                                      : random.letters(random.between(2, 5));
+    QString right = random.chance(0.3) ? random.digits(random.between(1, 3))
+                                       : random.letters(random.between(2, 5));
     return left + u'-' + right;
 }
 

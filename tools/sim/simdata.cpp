@@ -60,23 +60,6 @@ const Suffix suffixes[]
     = {{".cn", 50},   {".com.cn", 28}, {".net.cn", 7}, {".org.cn", 4}, {".bj.cn", 3}, {".sh.cn", 2},
        {".gd.cn", 2}, {".zj.cn", 1},   {".js.cn", 1},  {".ac.cn", 1},  {".gov.cn", 1}};
 
-QString letters(SimRandom &random, int length)
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(alphabet[random.below(26)]);
-    return text;
-}
-
-QString digits(SimRandom &random, int length)
-{
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(char('0' + random.below(10)));
-    return text;
-}
-
 // Mostly 3 to 8 characters, with the odd 1, 2 and 9 to 12, as the registry's lists run.
 int partLength(SimRandom &random)
 {
@@ -143,24 +126,24 @@ QString SimData::makeNamePart(SimRandom &random)
 {
     const int roll = random.between(0, 99);
     if (roll < 25)
-        return letters(random, partLength(random));
+        return random.letters(partLength(random));
     if (roll < 53)
         return pinyin(random);
     if (roll < 61)
         return QLatin1StringView(random.pick(words));
     if (roll < 70)
         return random.chance(0.4) ? QString(QLatin1StringView(random.pick(digitWords)))
-                                  : digits(random, random.between(1, 8));
+                                  : random.digits(random.between(1, 8));
     if (roll < 80) {
         // Letters and digits mixed, like a8888 or 51job.
-        const QString head = letters(random, random.between(1, 5));
-        const QString tail = digits(random, random.between(1, 4));
+        const QString head = random.letters(random.between(1, 5));
+        const QString tail = random.digits(random.between(1, 4));
         return random.chance(0.5) ? head + tail : tail + head;
     }
     if (roll < 92) {
-        QString left = random.chance(0.5) ? pinyin(random) : letters(random, random.between(1, 5));
-        QString right = random.chance(0.3) ? digits(random, random.between(1, 4))
-                                           : letters(random, random.between(1, 5));
+        QString left = random.chance(0.5) ? pinyin(random) : random.letters(random.between(1, 5));
+        QString right = random.chance(0.3) ? random.digits(random.between(1, 4))
+                                           : random.letters(random.between(1, 5));
         return QString(left + u'-' + right).left(12);
     }
     QString chinese = QString::fromUtf16(random.pick(chineseWords));

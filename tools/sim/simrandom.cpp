@@ -53,3 +53,19 @@ std::uint64_t SimRandom::hash(QStringView text, std::uint64_t salt)
                                  static_cast<std::size_t>(text.size()) * sizeof(char16_t)),
                 salt);
 }
+
+QString SimRandom::letters(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(char('a' + below(26)));
+    return text;
+}
+
+QString SimRandom::digits(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(char('0' + below(10)));
+    return text;
+}

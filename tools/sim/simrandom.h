@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
@@ -22,6 +23,9 @@ public:
     // True with the given probability.
     bool chance(double probability);
     double unit();
+    // `length` random lower-case letters, or digits.
+    QString letters(int length);
+    QString digits(int length);
 
     template<typename T, std::size_t N> const T &pick(const T (&items)[N])
     {
