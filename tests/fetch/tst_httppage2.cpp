@@ -1,5 +1,6 @@
 #include "fetch/httppage2.h"
 #include "fetch/xtimersupport.h"
+#include "fetchsamples.h"
 #include "loopbackserver.h"
 #include "pagecatcher.h"
 #include "platform/httprequest.h"
@@ -7,7 +8,6 @@
 #include "platform/windowlesstimers.h"
 
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "今日删除域名：中国.cn" in GB2312.
-const std::string GbBody
-    = "\xbd\xf1\xc8\xd5\xc9\xbe\xb3\xfd\xd3\xf2\xc3\xfb\xa3\xba\xd6\xd0\xb9\xfa.cn";
-const QString GbText = u"今日删除域名：中国.cn"_s;
-
-// A port with nothing listening on it.
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
+using namespace FetchSamples;
 
 class HTTPPage2Test : public ::testing::Test
 {

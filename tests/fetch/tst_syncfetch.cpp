@@ -1,9 +1,9 @@
 #include "fetch/syncfetch.h"
+#include "fetchsamples.h"
 #include "loopbackserver.h"
 #include "pagecatcher.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::string GbBody
-    = "\xbd\xf1\xc8\xd5\xc9\xbe\xb3\xfd\xd3\xf2\xc3\xfb\xa3\xba\xd6\xd0\xb9\xfa.cn";
-const QString GbText = u"今日删除域名：中国.cn"_s;
-
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
+using namespace FetchSamples;
 
 class SyncFetchTest : public ::testing::Test
 {
