@@ -1,6 +1,5 @@
 #include "mainform.h"
 
-#include "fetch/servicetable.h"
 #include "platform/messageboxes.h"
 #include "sources/datelists.h"
 
