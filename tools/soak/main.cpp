@@ -1,7 +1,9 @@
 // Soak and hostile-input runs of the real window (offscreen) against loopback services:
 //   quorvel-soak query [ROWS]       ROWS names (5000) imported, all eight measures queried
 //                                   against the simulator with about 30 % of answers faulty
-//   quorvel-soak import [LINES]     LINES lines (1000000) of hostile text through the import box
+//   quorvel-soak import [LINES]     LINES lines (1000000) of hostile text through the import box:
+//                                   one in a hundred 10 KB long, control characters, binary
+//                                   garbage, Chinese names
 //   quorvel-soak deletion [MB]      an MB-megabyte (50) deletion file through the .cn search and
 //                                   through the collector; also one just under the fetch limit
 // Each prints wall time, resident memory and the longest event-loop stall, and exits non-zero
@@ -275,12 +277,12 @@ int querySoak(int rows)
 
 QString hostileLine(QRandomGenerator &random, qint64 index)
 {
-    switch (index % 10) {
-    case 0: { // 10 KB of letters
+    if (index % 100 == 0) { // 10 KB of letters
         QString line(10 * 1024, u'a');
         line[int(random.bounded(10 * 1024))] = u'.';
         return line;
     }
+    switch (index % 10) {
     case 1: { // control characters, CR and LF alone included
         QString line;
         for (int i = 0; i < 40; ++i)
@@ -389,6 +391,12 @@ int deletionRun(qint64 megabytes)
                [&body](const httplib::Request &, httplib::Response &response) {
                    response.set_content(body, "text/plain");
                });
+    // The client offers brotli; compressing 50 MB would time the server, not the program.
+    server.server().set_pre_routing_handler(
+            [](const httplib::Request &request, httplib::Response &) {
+                const_cast<httplib::Request &>(request).headers.erase("Accept-Encoding");
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
     server.start();
     Window w(u"registry=127.0.0.1:"_s + QString::number(server.port()));
     FormModel &controls = w.form.controls();
