@@ -248,7 +248,9 @@ TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
         return image;
     };
     const QImage plain = grabWithSkin(nullptr);
-    const QByteArray undecodable("QWidget { color: red; }\xff\xfe\x00garbage", 36);
+    // The length from the literal itself: it holds a NUL, and a counted length read past it.
+    static constexpr char undecodableSkin[] = "QWidget { color: red; }\xff\xfe\x00garbage";
+    const QByteArray undecodable(undecodableSkin, sizeof undecodableSkin - 1);
     const QByteArray unparsable("QPushButton { color: red; ;;; {{{ ");
     EXPECT_EQ(grabWithSkin(&undecodable), plain);
     EXPECT_EQ(grabWithSkin(&unparsable), plain);
