@@ -48,6 +48,8 @@ for name in $names unknown-name.cn; do
     printf '%s' "$name" | put pagerank_fuzzer "$name"
 done
 get /DomainDel/ | put lookup_fuzzer form
+mkdir -p "$out/htmldocument_fuzzer"
+cp "$out"/lookup_fuzzer/* "$out/htmldocument_fuzzer/"
 
 printf '%s\r\n' $names woaini.cn zhongguo.com 8888.cn | put pingyin_fuzzer lines
 printf '%s\r\n' $names '中国人.cn' ' spaced.cn ' | put importtext_fuzzer lines
