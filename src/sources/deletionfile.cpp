@@ -2,6 +2,8 @@
 
 #include "searchpanel.h"
 
+#include <QStringTokenizer>
+
 using namespace Qt::StringLiterals;
 
 namespace DeletionFile {
@@ -30,7 +32,9 @@ QStringView namePart(QStringView name)
 QStringList collectCandidates(const QString &file)
 {
     QStringList candidates;
-    for (QStringView line : QStringView(file).split(u'\n')) {
+    // Lines one at a time: a list of every line would cost 16 bytes a line, far more than
+    // the file itself when it is mostly line ends.
+    for (QStringView line : qTokenize(QStringView(file), u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().size() < ShortestUsefulLine)

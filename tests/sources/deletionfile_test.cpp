@@ -4,6 +4,7 @@
 #include "platform/recorders.h"
 #include "ui/mainform.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,33 @@ TEST(DeletionFile, CrLfLinesKeepBothSuffixesWithoutTheCarriageReturn)
     const QString file = u"header line\r\n8888.cn\r\nwoaini.com.cn\r\n[nihao.cn]\r\n"_s;
     EXPECT_EQ(DeletionFile::collectCandidates(file),
               QStringList({u"8888.cn"_s, u"woaini.com.cn"_s, u"nihao.cn"_s}));
+}
+
+// Peak resident memory in KB since the last reset, from /proc; -1 where it cannot be read.
+qint64 peakResidentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A file of line ends only (the fetch accepts up to 32 MiB of them) once held a list entry per
+// line, some 16 times the file's own size.
+TEST(DeletionFile, CollectingHoldsNoListOfEveryLine)
+{
+    const QString file(16 * 1024 * 1024, u'\n');
+    QFile clearRefs(u"/proc/self/clear_refs"_s);
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    clearRefs.close();
+    const qint64 before = peakResidentKb();
+    EXPECT_TRUE(DeletionFile::collectCandidates(file).isEmpty());
+    EXPECT_LT(peakResidentKb() - before, 64 * 1024);
 }
 
 TEST(DeletionFile, NumericMeansDigitsOnly)

@@ -444,6 +444,18 @@ int deletionRun(qint64 megabytes)
                 qint64(candidates.size()), qint64(kept.size()));
     report("  collect", collect, "s");
     report("  collect and screen", wall.elapsed() / 1000.0, "s");
+
+    // Degenerate files of the same size: one line without an end, and line ends only.
+    const qint64 chars = megabytes << 20;
+    for (const auto &[label, degenerate] :
+         {std::pair<const char *, QString>{"one line", QString(chars - 3, u'a') + u".cn"_s},
+          std::pair<const char *, QString>{"empty lines", QString(chars, u'\n')}}) {
+        wall.restart();
+        const qsizetype found = DeletionFile::collectCandidates(degenerate).size();
+        std::printf("collector on %lld MB of %s: %lld candidates\n", megabytes, label,
+                    qint64(found));
+        report("  collect", wall.elapsed() / 1000.0, "s");
+    }
     report("peak resident memory", memoryMb("VmHWM:"), "MB");
     return failures ? 1 : 0;
 }
