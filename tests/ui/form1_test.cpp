@@ -1,9 +1,11 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
+#include "ui/window/controlbinding.h"
 #include "ui/window/form1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -227,6 +229,40 @@ TEST_F(Form1Test, DoubleClickFillsTheLookUpBoxAndOpensTheMeasurePage)
 }
 
 // A skin that cannot be used leaves the look exactly as without one.
+TEST(ControlBindingLineEnds, ConvertBothWaysWholeAndInLinearTime)
+{
+    struct Case
+    {
+        QString lf;
+        QString crlf;
+    };
+    const Case cases[] = {
+        {u""_s, u""_s},
+        {u"a"_s, u"a"_s},
+        {u"\n"_s, u"\r\n"_s},
+        {u"a.cn\nb.cn"_s, u"a.cn\r\nb.cn"_s},
+        {u"\n\na\n"_s, u"\r\n\r\na\r\n"_s},
+        {u"中国人.cn\n"_s, u"中国人.cn\r\n"_s},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ControlBinding::toCrLf(c.lf), c.crlf);
+        EXPECT_EQ(ControlBinding::fromCrLf(c.crlf), c.lf);
+    }
+    // A lone CR is no line end and stays.
+    EXPECT_EQ(ControlBinding::fromCrLf(u"a\rb\r\r\n"_s), u"a\rb\r\n"_s);
+
+    // A pasted million lines with long ones among them: QString::replace needed many seconds
+    // for this, every keystroke; a linear pass needs a fraction of one.
+    QString pasted;
+    for (int line = 0; line < 1'000'000; ++line)
+        pasted += line % 100 == 0 ? QString(4096, u'a') + u'\n' : u"name.cn\n"_s;
+    QElapsedTimer clock;
+    clock.start();
+    const QString crlf = ControlBinding::toCrLf(pasted);
+    EXPECT_EQ(ControlBinding::fromCrLf(crlf).size(), pasted.size());
+    EXPECT_LT(clock.elapsed(), 1500);
+}
+
 TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)
 {
     QuietServices services;

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -333,12 +334,21 @@ int importSoak(qint64 lines)
     const double seconds = wall.elapsed() / 1000.0;
     const qint64 stall = stalls.longestMs();
 
+    // One more character typed into the full box, as the user would after a paste.
+    auto *box = w.window.findChild<QPlainTextEdit *>(u"Text4"_s);
+    QElapsedTimer typing;
+    typing.start();
+    if (box)
+        box->insertPlainText(u"x"_s);
+    const double oneKey = typing.elapsed() / 1000.0;
+
     const int rows = w.form.table().RowCount(ResultView::Main);
     if (rows != expectedRows)
         fail(u"%1 rows for %2 non-empty lines"_s.arg(rows).arg(expectedRows));
     std::printf("hostile import: %lld lines, %.0f MB of text, %d rows\n", lines, textMb, rows);
     report("text into the import box", intoBox, "s");
     report("import to rows, views updated", seconds, "s");
+    report("one character typed into the full box", oneKey, "s");
     report("longest event-loop stall", double(stall), "ms");
     report("resident memory before the window", rssStart, "MB");
     report("resident memory at the end", memoryMb("VmRSS:"), "MB");

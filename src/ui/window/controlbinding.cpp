@@ -43,17 +43,35 @@ private:
     FormControl *m_control;
 };
 
-QString toCrLf(QString text)
-{
-    return text.replace(u'\n', u"\r\n"_s);
-}
-
-QString fromCrLf(QString text)
-{
-    return text.replace(u"\r\n"_s, u"\n"_s);
-}
-
 } // namespace
+
+// Built piece by piece: QString::replace moves the rest of the text for every block of
+// matches, which took seconds per keystroke once a paste had put a million lines in the box.
+QString toCrLf(QStringView text)
+{
+    QString crlf;
+    crlf.reserve(text.size() + text.count(u'\n'));
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(u'\n', from)) >= 0; from = at + 1) {
+        crlf += text.mid(from, at - from);
+        crlf += u"\r\n";
+    }
+    crlf += text.mid(from);
+    return crlf;
+}
+
+QString fromCrLf(QStringView text)
+{
+    QString lf;
+    lf.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(u"\r\n", from)) >= 0; from = at + 2) {
+        lf += text.mid(from, at - from);
+        lf += u'\n';
+    }
+    lf += text.mid(from);
+    return lf;
+}
 
 void bindButton(QAbstractButton *widget, FormControl *control)
 {

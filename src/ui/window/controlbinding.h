@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class FormControl;
 class QAbstractButton;
 class QComboBox;
@@ -17,6 +19,9 @@ void bindButton(QAbstractButton *widget, FormControl *control);
 void bindLineEdit(QLineEdit *widget, FormControl *control);
 // The control holds CR LF line ends, as the program's text handling expects.
 void bindPlainTextEdit(QPlainTextEdit *widget, FormControl *control);
+// The conversions of that binding: the widget's LF line ends and the control's CR LF.
+QString toCrLf(QStringView text);
+QString fromCrLf(QStringView text);
 void bindComboBox(QComboBox *widget, FormControl *control);
 void bindLabel(QLabel *widget, FormControl *control);
 void bindPanel(QWidget *widget, FormControl *control);
