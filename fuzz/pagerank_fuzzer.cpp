@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     przhihuoqu::PageRankChecksum(text);
     if (size >= 5) {
         const quint32 value = quint32(data[0]) | quint32(data[1]) << 8 | quint32(data[2]) << 16
-                | quint32(data[3]) << 24;
+            | quint32(data[3]) << 24;
         przhihuoqu::ShiftLeft32(value, data[4] % 32);
         przhihuoqu::ShiftRight32(value, data[4] % 32);
     }

@@ -27,7 +27,7 @@ constexpr int Rows = 1000;
 
 double processCpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
@@ -107,7 +107,7 @@ private:
     }
 
     LoopbackServer m_server;
-    std::atomic<int> m_served {0};
+    std::atomic<int> m_served{0};
 };
 
 void BM_QueryRunEightMeasures(benchmark::State &state)

@@ -20,10 +20,10 @@ QString resultPage(int names)
     for (int i = 0; i < names; ++i) {
         const QString name = u"name"_s + QString::number(i);
         page += u"<tr><td style=\"font-size:14px;\"><a href=\"/order.asp?dn="_s + name
-                + u"&ext=com\" target=\"_blank\">"_s + name
-                + u".com</a></td><td><a href=\"http://www.baidu.com/s?wd="_s + name
-                + u"\" target=\"_blank\">拼音词</a><img src=\"/img/bd.gif\"></td>"
-                  u"<td>2011-8-19</td><td>55元</td></tr>\n"_s;
+            + u"&ext=com\" target=\"_blank\">"_s + name
+            + u".com</a></td><td><a href=\"http://www.baidu.com/s?wd="_s + name
+            + u"\" target=\"_blank\">拼音词</a><img src=\"/img/bd.gif\"></td>"
+              u"<td>2011-8-19</td><td>55元</td></tr>\n"_s;
     }
     return page + u"</table></body></html>"_s;
 }
@@ -40,8 +40,8 @@ BENCHMARK(BM_ParseBackorderRows)->Unit(benchmark::kMicrosecond);
 QString deletionFile(int lines)
 {
     QString file = u"中国互联网络信息中心 删除域名列表\r\n2011-8-19\r\n"_s;
-    const QStringList shapes{u"[%1.cn]"_s, u"%1.com.cn"_s, u"%1.net.cn"_s, u"%1.cn"_s,
-                             u"%1.bj.cn"_s, u"8%1.cn"_s, u"中文%1.cn"_s, u""_s};
+    const QStringList shapes{u"[%1.cn]"_s,  u"%1.com.cn"_s, u"%1.net.cn"_s, u"%1.cn"_s,
+                             u"%1.bj.cn"_s, u"8%1.cn"_s,    u"中文%1.cn"_s, u""_s};
     for (int i = 0; i < lines; ++i)
         file += shapes[i % shapes.size()].arg(i, 0, 36) + u"\r\n"_s;
     return file;

@@ -18,10 +18,14 @@ QStringList domains(int count)
 }
 
 // Typical measure texts as the parsers write them.
-const QString Measures[ResultColumn::MeasureCount] = {
-        QStringLiteral("1230000"), QStringLiteral("45600"), QStringLiteral("3"),
-        QStringLiteral("78900"),   QStringLiteral("123456"), QStringLiteral("已被注册"),
-        QStringLiteral("京ICP备08001234号-1"), QStringLiteral("你好世界")};
+const QString Measures[ResultColumn::MeasureCount] = {QStringLiteral("1230000"),
+                                                      QStringLiteral("45600"),
+                                                      QStringLiteral("3"),
+                                                      QStringLiteral("78900"),
+                                                      QStringLiteral("123456"),
+                                                      QStringLiteral("已被注册"),
+                                                      QStringLiteral("京ICP备08001234号-1"),
+                                                      QStringLiteral("你好世界")};
 
 size_t heapInUse()
 {

@@ -14,9 +14,9 @@
 namespace {
 
 const QCommandLineOption SimulatorOption(
-        QStringLiteral("simulator"),
-        QStringLiteral("Start the bundled service simulator (quorvel-sim, beside the program) and "
-                       "point every service at it; it stops with the program."));
+    QStringLiteral("simulator"),
+    QStringLiteral("Start the bundled service simulator (quorvel-sim, beside the program) and "
+                   "point every service at it; it stops with the program."));
 
 QString serviceKeys()
 {
@@ -29,11 +29,11 @@ QString serviceKeys()
 void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
-            MainForm::TitlePrefix
-            + QStringLiteral("\nLists the domain names deleted on a day, measures them against "
-                             "eight web services and filters them.\n"
-                             "Service keys for --service-host: ")
-            + serviceKeys());
+        MainForm::TitlePrefix
+        + QStringLiteral("\nLists the domain names deleted on a day, measures them against "
+                         "eight web services and filters them.\n"
+                         "Service keys for --service-host: ")
+        + serviceKeys());
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(ServiceTable::commandLineOption());
@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     SimulatorProcess simulator;
     if (parser.isSet(SimulatorOption)) {
         const QString address = simulator.start(
-                QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-sim"), &error);
+            QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-sim"), &error);
         if (address.isEmpty() || !ServiceTable::applyOverride(address, &error))
             return fail(error);
     }

@@ -19,7 +19,7 @@ struct ServiceInfo
     const char *defaultHost;
 };
 
-constexpr std::array<ServiceInfo, 12> Infos {{
+constexpr std::array<ServiceInfo, 12> Infos{{
     {Service::Registry, "registry", QUORVEL_HOST_REGISTRY},
     {Service::Backorder, "backorder", QUORVEL_HOST_BACKORDER},
     {Service::Baidu, "baidu", QUORVEL_HOST_BAIDU},
@@ -69,7 +69,7 @@ std::optional<ServiceTable::Endpoint> parseHostPort(const QString &text, QString
         *error = u"\"%1\" needs a port from 1 to 65535, as host:port"_s.arg(text);
         return std::nullopt;
     }
-    return ServiceTable::Endpoint {host, quint16(port)};
+    return ServiceTable::Endpoint{host, quint16(port)};
 }
 
 ServiceTable::Endpoint parseDefault(const char *text)

@@ -54,7 +54,7 @@ Scan scanNumber(QStringView text)
 
     // An exponent counts only with digits: "5e" is 5 followed by a letter.
     qsizetype j = i + 1;
-    QVarLengthArray<char, 8> exponent {'e'};
+    QVarLengthArray<char, 8> exponent{'e'};
     if (j < n && (text[j] == u'+' || text[j] == u'-'))
         exponent.append(char(text[j++].unicode()));
     const qsizetype digitsFrom = j;

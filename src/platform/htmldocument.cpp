@@ -179,7 +179,7 @@ QString serializeChildren(const GumboNode *parent)
         unsigned next;
     };
     QString out;
-    QList<Open> stack {{parent, 0}};
+    QList<Open> stack{{parent, 0}};
     while (!stack.isEmpty()) {
         const GumboNode *node = stack.last().node;
         const GumboVector &children = node->v.element.children;
@@ -222,7 +222,7 @@ QString serializeChildren(const GumboNode *parent)
 QString textContent(const GumboNode *root)
 {
     QString text;
-    QList<const GumboNode *> pending {root};
+    QList<const GumboNode *> pending{root};
     while (!pending.isEmpty()) {
         const GumboNode *node = pending.takeLast();
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE
@@ -239,7 +239,7 @@ QString textContent(const GumboNode *root)
 
 QString inputType(const GumboElement &element)
 {
-    static const QStringList known {
+    static const QStringList known{
         u"hidden"_s,   u"text"_s,  u"search"_s, u"tel"_s,      u"url"_s,   u"email"_s,
         u"password"_s, u"date"_s,  u"month"_s,  u"week"_s,     u"time"_s,  u"datetime-local"_s,
         u"number"_s,   u"range"_s, u"color"_s,  u"checkbox"_s, u"radio"_s, u"file"_s,
@@ -279,7 +279,7 @@ public:
             const GumboNode *node;
             int form;
         };
-        QList<Pending> pending {{output->document, -1}};
+        QList<Pending> pending{{output->document, -1}};
         while (!pending.isEmpty()) {
             const Pending item = pending.takeLast();
             const GumboNode *node = item.node;
@@ -392,7 +392,7 @@ private:
     {
         entry.multiple = attribute(select->v.element, "multiple") != nullptr;
         entry.element.type = entry.multiple ? u"select-multiple"_s : u"select-one"_s;
-        QList<const GumboNode *> pending {select};
+        QList<const GumboNode *> pending{select};
         QString firstEnabled;
         bool anyEnabled = false;
         while (!pending.isEmpty()) {

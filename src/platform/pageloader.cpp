@@ -157,7 +157,7 @@ void PageLoader::completeTop(const HtmlDocument &document)
         QNetworkRequest request(url);
         request.setRawHeader("Referer", m_document.url().toEncoded());
         QNetworkReply *reply = startRequest(request, "GET", {});
-        const Frame frame {m_nextFrameId++};
+        const Frame frame{m_nextFrameId++};
         m_innerLoads.append({reply, frame});
         auto received = std::make_shared<qint64>(0);
         connect(reply, &QNetworkReply::readyRead, this, [reply, received] {

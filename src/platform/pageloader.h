@@ -42,7 +42,7 @@ public:
     void navigate(const QUrl &url);
     bool isLoading() const { return m_topReply != nullptr || m_pendingEmpty; }
 
-    Frame topFrame() const { return Frame {0}; }
+    Frame topFrame() const { return Frame{0}; }
 
     // The top frame's document. The address is the final one, after redirects.
     QUrl url() const { return m_document.url(); }

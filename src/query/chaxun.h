@@ -72,11 +72,11 @@ private:
     ResultTable &m_table;
 
     std::shared_ptr<HTTPPage2> pr1, pr2, pr3, pr4, pr5, pr6, pr7, pr8;
-    std::array<int, MeasureCount> QueryRow {};
+    std::array<int, MeasureCount> QueryRow{};
     // The row each measure's current request was made for.
-    std::array<RowId, MeasureCount> m_fetchedRow {};
+    std::array<RowId, MeasureCount> m_fetchedRow{};
     // Rises whenever a measure's chain is restarted or dropped, so that a handler or deferred
     // step still on its way can tell it no longer owns the chain.
-    std::array<quint64, MeasureCount> m_ticket {};
-    std::array<bool, MeasureCount> m_active {};
+    std::array<quint64, MeasureCount> m_ticket{};
+    std::array<bool, MeasureCount> m_active{};
 };

@@ -42,8 +42,8 @@ QString gb2312FormEncode(const QString &text)
     encoded.reserve(bytes.size() * 3);
     for (const char byte : bytes) {
         const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '-' || c == '_' || c == '.' || c == '*')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.' || c == '*')
             encoded += QLatin1Char(char(c));
         else if (c == ' ')
             encoded += u'+';
@@ -56,8 +56,7 @@ QString gb2312FormEncode(const QString &text)
 QString queryFromPanel(const SearchPanel &panel)
 {
     QString query = u"so=%CB%D1+%CB%F7&keysite=1&nokeyword=&delclass=allclass&orderby=1"_s;
-    static const char16_t *const extensions[] = {u"&ext=com", u"&ext=net", u"&ext=org",
-                                                 u"&ext=cc"};
+    static const char16_t *const extensions[] = {u"&ext=com", u"&ext=net", u"&ext=org", u"&ext=cc"};
     const int suffix = panel.suffixChoice();
     if (suffix >= SearchPanel::Com && suffix <= SearchPanel::Cc)
         query += QString::fromUtf16(extensions[suffix]);

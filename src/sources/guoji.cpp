@@ -17,7 +17,9 @@ const QString TimeLimit = u"10"_s;
 } // namespace
 
 Guoji::Guoji(SearchPanel &panel, ResultTable &table, QObject *parent)
-    : QObject(parent), m_panel(panel), m_table(table)
+    : QObject(parent)
+    , m_panel(panel)
+    , m_table(table)
 {
     setObjectName(u"guoji"_s);
 }
@@ -29,7 +31,7 @@ void Guoji::fenxi()
     cancel();
     m_panel.searchButton()->setEnabled(false);
     QueryUrl = ServiceTable::baseUrl(Service::Backorder) + u"/backorder/backorderes.asp?"_s
-            + BackorderQuery::queryFromPanel(m_panel);
+        + BackorderQuery::queryFromPanel(m_panel);
     FetchSummary();
 }
 
@@ -46,8 +48,7 @@ void Guoji::cancel()
 bool Guoji::isSearching() const
 {
     return m_summaryInFlight
-            || std::find(m_pageInFlight.begin(), m_pageInFlight.end(), true)
-            != m_pageInFlight.end();
+        || std::find(m_pageInFlight.begin(), m_pageInFlight.end(), true) != m_pageInFlight.end();
 }
 
 void Guoji::FetchSummary()
@@ -89,8 +90,7 @@ void Guoji::FetchNextPage(int worker)
     std::shared_ptr<HTTPPage2> &fetcher = m_pageFetchers[worker - 1];
     fetcher = HTTPPage2::create();
     static constexpr void (Guoji::*handlers[Workers])(QString &) = {
-            &Guoji::pr2_HttpEvent, &Guoji::pr3_HttpEvent, &Guoji::pr4_HttpEvent,
-            &Guoji::pr5_HttpEvent};
+        &Guoji::pr2_HttpEvent, &Guoji::pr3_HttpEvent, &Guoji::pr4_HttpEvent, &Guoji::pr5_HttpEvent};
     connect(fetcher.get(), &HTTPPage2::HttpEvent, this, handlers[worker - 1]);
     m_pageInFlight[worker - 1] = true;
     try {

@@ -9,7 +9,9 @@
 using namespace Qt::StringLiterals;
 
 Guonei::Guonei(SearchPanel &panel, ResultTable &table, QObject *parent)
-    : QObject(parent), m_panel(panel), m_table(table)
+    : QObject(parent)
+    , m_panel(panel)
+    , m_table(table)
 {
     setObjectName(u"guonei"_s);
 }
@@ -19,11 +21,11 @@ Guonei::~Guonei() = default;
 QString Guonei::fileForDate(const QString &dateText)
 {
     static const QHash<QString, QString> files{
-            {u"今天删除"_s, u"/download/registar_list/1todayDel.txt"_s},
-            {u"昨天删除"_s, u"/download/registar_list/2todayDel.txt"_s},
-            {u"前天删除"_s, u"/download/registar_list/3todayDel.txt"_s},
-            {u"明天删除"_s, u"/download/registar_list/future1todayDel.txt"_s},
-            {u"后天删除"_s, u"/download/registar_list/future2todayDel.txt"_s},
+        {u"今天删除"_s, u"/download/registar_list/1todayDel.txt"_s},
+        {u"昨天删除"_s, u"/download/registar_list/2todayDel.txt"_s},
+        {u"前天删除"_s, u"/download/registar_list/3todayDel.txt"_s},
+        {u"明天删除"_s, u"/download/registar_list/future1todayDel.txt"_s},
+        {u"后天删除"_s, u"/download/registar_list/future2todayDel.txt"_s},
     };
     return files.value(dateText);
 }

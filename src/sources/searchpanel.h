@@ -13,7 +13,9 @@ public:
     enum Suffix { Com = 0, Net, Org, Cc, Cn, ComCn };
     static constexpr int AllLengths = 5; // "所有"; choices 0..4 are "4位".."8位"
 
-    explicit SearchPanel(FormModel &controls) : m_controls(controls) { }
+    explicit SearchPanel(FormModel &controls)
+        : m_controls(controls)
+    { }
 
     // Chosen length option 0..5, or -1 when none is chosen.
     int lengthChoice() const;

@@ -18,8 +18,7 @@ SearchRequest::SearchRequest(FormModel &controls, SearchPanel &panel, ResultTabl
     , m_guoji(guoji)
     , m_guonei(guonei)
     , m_today(std::move(today))
-{
-}
+{ }
 
 void SearchRequest::Option2_Click(int index)
 {

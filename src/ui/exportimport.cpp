@@ -11,17 +11,20 @@ using namespace Qt::StringLiterals;
 namespace {
 // The export options and the column each one exports; the Alexa rank and registration
 // columns have none.
-constexpr int ExportColumns[] = {ResultColumn::BaiduIndex, ResultColumn::BaiduLinks,
-                                 ResultColumn::PageRank,   ResultColumn::YahooLinks,
-                                 ResultColumn::IcpFiling,  ResultColumn::RelatedWords};
+constexpr int ExportColumns[]
+    = {ResultColumn::BaiduIndex, ResultColumn::BaiduLinks, ResultColumn::PageRank,
+       ResultColumn::YahooLinks, ResultColumn::IcpFiling,  ResultColumn::RelatedWords};
 constexpr int TrimmedOption = 5; // 百度词
 } // namespace
 
 ExportImport::ExportImport(FormModel &controls, ResultTable &table, Clipboard &clipboard,
                            MessageBoxes &boxes, QObject *parent)
-    : QObject(parent), m_controls(controls), m_table(table), m_clipboard(clipboard), m_boxes(boxes)
-{
-}
+    : QObject(parent)
+    , m_controls(controls)
+    , m_table(table)
+    , m_clipboard(clipboard)
+    , m_boxes(boxes)
+{ }
 
 QString ExportImport::exportText() const
 {

@@ -14,19 +14,19 @@ class ExportImport : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString Hint =
-            QStringLiteral("一行一个地址\r\n如：\r\nabc.com\r\n8888.cn\r\n");
+    static inline const QString Hint
+        = QStringLiteral("一行一个地址\r\n如：\r\nabc.com\r\n8888.cn\r\n");
 
-    ExportImport(FormModel &controls, ResultTable &table, Clipboard &clipboard,
-                 MessageBoxes &boxes, QObject *parent = nullptr);
+    ExportImport(FormModel &controls, ResultTable &table, Clipboard &clipboard, MessageBoxes &boxes,
+                 QObject *parent = nullptr);
 
     // The export text of the visible view for the current export choice.
     QString exportText() const;
 
-    void Command7_Click();  // 确认导出
-    void Check4_Click();    // 域名
-    void Command8_Click();  // 手动导入
-    void Text4_Click();     // the hint goes on the first click into the box
+    void Command7_Click(); // 确认导出
+    void Check4_Click(); // 域名
+    void Command8_Click(); // 手动导入
+    void Text4_Click(); // the hint goes on the first click into the box
     void Command14_Click(); // 确认添加
     void Command15_Click(); // 清空
     void Command16_Click(); // 关 闭

@@ -1,7 +1,9 @@
 #include "formcontrol.h"
 
 FormControl::FormControl(Kind kind, const QString &name, const QString &text, QObject *parent)
-    : QObject(parent), m_kind(kind), m_text(text)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_text(text)
 {
     setObjectName(name);
 }

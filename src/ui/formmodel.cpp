@@ -13,7 +13,9 @@ QString memberName(const QString &array, int index)
 }
 } // namespace
 
-FormModel::FormModel(QObject *parent) : QObject(parent) { }
+FormModel::FormModel(QObject *parent)
+    : QObject(parent)
+{ }
 
 FormControl *FormModel::add(FormControl::Kind kind, const QString &name, const QString &text)
 {

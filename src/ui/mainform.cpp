@@ -57,10 +57,10 @@ void MainForm::connectCommands()
     connect(control(u"Check5"_s), &FormControl::clicked, this, &MainForm::Check5_Click);
 
     const std::pair<QString, void (CompositionFilter::*)()> composition[] = {
-            {u"Command9"_s, &CompositionFilter::Command9_Click},
-            {u"Command10"_s, &CompositionFilter::Command10_Click},
-            {u"Command12"_s, &CompositionFilter::Command12_Click},
-            {u"Command13"_s, &CompositionFilter::Command13_Click},
+        {u"Command9"_s, &CompositionFilter::Command9_Click},
+        {u"Command10"_s, &CompositionFilter::Command10_Click},
+        {u"Command12"_s, &CompositionFilter::Command12_Click},
+        {u"Command13"_s, &CompositionFilter::Command13_Click},
     };
     for (const auto &[name, handler] : composition)
         connect(control(name), &FormControl::clicked, &m_compositionFilter, handler);
@@ -69,13 +69,13 @@ void MainForm::connectCommands()
             &ResultFilter::Command11_Click);
 
     const std::pair<QString, void (ExportImport::*)()> exportImport[] = {
-            {u"Command7"_s, &ExportImport::Command7_Click},
-            {u"Check4"_s, &ExportImport::Check4_Click},
-            {u"Command8"_s, &ExportImport::Command8_Click},
-            {u"Text4"_s, &ExportImport::Text4_Click},
-            {u"Command14"_s, &ExportImport::Command14_Click},
-            {u"Command15"_s, &ExportImport::Command15_Click},
-            {u"Command16"_s, &ExportImport::Command16_Click},
+        {u"Command7"_s, &ExportImport::Command7_Click},
+        {u"Check4"_s, &ExportImport::Check4_Click},
+        {u"Command8"_s, &ExportImport::Command8_Click},
+        {u"Text4"_s, &ExportImport::Text4_Click},
+        {u"Command14"_s, &ExportImport::Command14_Click},
+        {u"Command15"_s, &ExportImport::Command15_Click},
+        {u"Command16"_s, &ExportImport::Command16_Click},
     };
     for (const auto &[name, handler] : exportImport)
         connect(control(name), &FormControl::clicked, &m_exportImport, handler);

@@ -50,7 +50,7 @@ void MainForm::createControls()
     c.add(Kind::Button, u"Command11"_s, u"确 定"_s);
     c.add(Kind::Button, u"Command12"_s, u"返 回"_s);
     c.add(Kind::ComboBox, u"Combo3"_s, u"删除带-域名"_s)
-            ->setItems({u"删除带-域名"_s, u"全字母域名"_s});
+        ->setItems({u"删除带-域名"_s, u"全字母域名"_s});
     c.add(Kind::Button, u"Command10"_s, u"确 定"_s);
     c.add(Kind::Button, u"Command13"_s, u"返 回"_s);
     c.add(Kind::Button, u"Command9"_s, u"过滤拼音米"_s);

@@ -1,6 +1,7 @@
 #include "resulttable.h"
 
-ResultTable::ResultTable(QObject *parent) : QObject(parent)
+ResultTable::ResultTable(QObject *parent)
+    : QObject(parent)
 {
     m_main.setObjectName(QStringLiteral("ListView1Model"));
     m_filtered.setObjectName(QStringLiteral("ListView2Model"));

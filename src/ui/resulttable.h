@@ -9,7 +9,7 @@
 
 // Which of the two views of the result table.
 enum class ResultView {
-    Main,     // ListView1: every row of the current work list
+    Main, // ListView1: every row of the current work list
     Filtered, // ListView2: the rows the result filter kept
 };
 
@@ -26,7 +26,7 @@ public:
 
 struct HitTestResult
 {
-    int row = 0;     // 1-based; 0 when no row is under the point
+    int row = 0; // 1-based; 0 when no row is under the point
     int column = -1; // the last column whose left edge lies left of the point; -1 for none
 };
 

@@ -6,7 +6,9 @@ namespace {
 RowId nextRowId = 1;
 }
 
-ResultViewModel::ResultViewModel(QObject *parent) : QAbstractTableModel(parent) { }
+ResultViewModel::ResultViewModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
 void ResultViewModel::setUpColumns()
 {
@@ -168,8 +170,9 @@ RowId ResultViewModel::rowId(int row) const
 int ResultViewModel::rowIndexOf(RowId id) const
 {
     // Rows keep their append order, so ids rise along the view.
-    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                                        [](const Row &row, RowId wanted) { return row.id < wanted; });
+    const auto found
+        = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                           [](const Row &row, RowId wanted) { return row.id < wanted; });
     if (found == m_rows.end() || found->id != id)
         return 0;
     return int(found - m_rows.begin()) + 1;

@@ -7,9 +7,11 @@
 using namespace Qt::StringLiterals;
 
 RowActions::RowActions(FormModel &controls, ResultTable &table, UrlOpener &opener, QObject *parent)
-    : QObject(parent), m_controls(controls), m_table(table), m_opener(opener)
-{
-}
+    : QObject(parent)
+    , m_controls(controls)
+    , m_table(table)
+    , m_opener(opener)
+{ }
 
 QUrl RowActions::pageFor(int column, const QString &domain)
 {

@@ -9,9 +9,10 @@
 using namespace Qt::StringLiterals;
 
 UpdateCheck::UpdateCheck(MessageBoxes &boxes, UrlOpener &opener, QObject *parent)
-    : QObject(parent), m_boxes(boxes), m_opener(opener)
-{
-}
+    : QObject(parent)
+    , m_boxes(boxes)
+    , m_opener(opener)
+{ }
 
 void UpdateCheck::CheckForUpdate(int timeoutSeconds)
 {
@@ -21,8 +22,8 @@ void UpdateCheck::CheckForUpdate(int timeoutSeconds)
     // An empty first line means the file could not be had: nothing to offer.
     if (newest.isEmpty() || newest == MainForm::CurrentVersion)
         return;
-    const auto answer = m_boxes.question(u"发现最新版本"_s,
-                                         u"最新版本Quorvel过期域名查询"_s + newest + u"，是否更新？"_s);
+    const auto answer = m_boxes.question(
+        u"发现最新版本"_s, u"最新版本Quorvel过期域名查询"_s + newest + u"，是否更新？"_s);
     if (answer == MessageBoxes::Answer::Ok)
         m_opener.openUrl(QUrl(base + u"/quorvel/dediro.html"_s));
 }

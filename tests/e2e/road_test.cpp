@@ -57,8 +57,7 @@ protected:
         sim->stop();
     }
 
-    template<typename T>
-    T *widget(const QString &name)
+    template<typename T> T *widget(const QString &name)
     {
         T *found = window.findChild<T *>(name);
         EXPECT_NE(found, nullptr) << qPrintable(name);
@@ -99,8 +98,8 @@ TEST_F(RoadTest, SearchQueryFilterExport)
     click(u"Option1_1"_s); // 5位
     EXPECT_EQ(widget<QComboBox>(u"Combo1"_s)->currentText(), u"今天删除"_s);
     click(u"command1"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QLabel>(u"Label3"_s)->text() == u"1"_s; },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return widget<QLabel>(u"Label3"_s)->text() == u"1"_s; }, 10000));
     const int listed = form.table().RowCount(ResultView::Main);
     ASSERT_GT(listed, 20);
     EXPECT_EQ(widget<QLabel>(u"Label5"_s)->text(), QString::number(listed));

@@ -104,7 +104,7 @@ TEST_F(HTTPPage2Test, BlankUrlRaisesEmptyTextBeforeReturning)
     for (const QString &url : {QString(), u"   "_s}) {
         PageCatcher catcher;
         catcher.start(url);
-        EXPECT_EQ(catcher.texts, QStringList {QString()});
+        EXPECT_EQ(catcher.texts, QStringList{QString()});
         EXPECT_EQ(XTimerSupport::LiveCount(), 0);
     }
 }
@@ -216,7 +216,7 @@ TEST_F(HTTPPage2Test, OwnerMayReplaceItsFetcherInsideHttpEvent)
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return owner.texts.size() >= 2; }, 5000));
     QTest::qWait(50);
-    EXPECT_EQ(owner.texts, (QStringList {u"abc"_s, GbText}));
+    EXPECT_EQ(owner.texts, (QStringList{u"abc"_s, GbText}));
     EXPECT_TRUE(owner.first.expired());
 }
 

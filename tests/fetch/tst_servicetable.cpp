@@ -78,7 +78,7 @@ TEST_F(ServiceTableTest, RepeatedOptionAppliesInOrderOrNotAtAll)
     auto parse = [](const QStringList &args) {
         QCommandLineParser parser;
         parser.addOption(ServiceTable::commandLineOption());
-        EXPECT_TRUE(parser.parse(QStringList {u"quorvel"_s} + args));
+        EXPECT_TRUE(parser.parse(QStringList{u"quorvel"_s} + args));
         QString error;
         const bool ok = ServiceTable::applyCommandLine(parser, &error);
         EXPECT_EQ(error.isEmpty(), ok);

@@ -94,7 +94,7 @@ TEST_F(SyncFetchTest, AsynchronousFetchDeliversWhileSynchronousFetchWaits)
     waiting = true;
     EXPECT_EQ(GetPageUtf8(server.url("/slow")), u"slow"_s);
     waiting = false;
-    EXPECT_EQ(catcher.texts, QStringList {u"PageRank 结果"_s});
+    EXPECT_EQ(catcher.texts, QStringList{u"PageRank 结果"_s});
     EXPECT_TRUE(deliveredDuringWait);
 }
 

@@ -37,7 +37,7 @@ protected:
     FormModel controls;
     ResultTable table;
     RecordingMessageBoxes boxes;
-    CompositionFilter filter {controls, table, boxes};
+    CompositionFilter filter{controls, table, boxes};
 };
 
 TEST_F(CompositionFilterTest, QueryFilterRemovesByTheWholeDomainAndShowsTheMainView)

@@ -41,10 +41,10 @@ TEST(LetterGroups, FindsAGroupAnywhereInTheTextAndOnlyWholeGroups)
         bool occurs;
     };
     for (const Case &c :
-         {Case {u"ab"_s, true}, Case {u"cab"_s, true}, Case {u"qqxyzq"_s, true},
-          Case {u"xy"_s, false}, Case {u"a"_s, false}, Case {u""_s, false}, Case {u"AB"_s, false},
-          Case {u"a-b"_s, false}, Case {u"x.yz"_s, false}, Case {u"zhuan"_s, false},
-          Case {u"-zhuang-"_s, true}, Case {u"好ab"_s, true}})
+         {Case{u"ab"_s, true}, Case{u"cab"_s, true}, Case{u"qqxyzq"_s, true}, Case{u"xy"_s, false},
+          Case{u"a"_s, false}, Case{u""_s, false}, Case{u"AB"_s, false}, Case{u"a-b"_s, false},
+          Case{u"x.yz"_s, false}, Case{u"zhuan"_s, false}, Case{u"-zhuang-"_s, true},
+          Case{u"好ab"_s, true}})
         EXPECT_EQ(groups.occursIn(c.text), c.occurs) << c.text.toStdString();
 }
 

@@ -105,7 +105,7 @@ protected:
 
     FormModel controls;
     ResultTable table;
-    ResultFilter filter {controls, table};
+    ResultFilter filter{controls, table};
 };
 
 TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
@@ -118,10 +118,10 @@ TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
         QStringList cells;
         QStringList copied;
     };
-    const QStringList counts {u"100"_s, u"101"_s, u""_s, u"0"_s, u"X"_s, u"失败"_s, u"101abc"_s};
-    const QStringList above100 {u"101"_s, u"101abc"_s};
-    const QStringList alexa {u"500"_s, u"600"_s, u"700"_s, u"99"_s,    u"5"_s,  u" 42 "_s, u"0"_s,
-                             u"X"_s,   u"无"_s,  u""_s,    u"12abc"_s, u"-5"_s, u"5.5"_s};
+    const QStringList counts{u"100"_s, u"101"_s, u""_s, u"0"_s, u"X"_s, u"失败"_s, u"101abc"_s};
+    const QStringList above100{u"101"_s, u"101abc"_s};
+    const QStringList alexa{u"500"_s, u"600"_s, u"700"_s, u"99"_s,    u"5"_s,  u" 42 "_s, u"0"_s,
+                            u"X"_s,   u"无"_s,  u""_s,    u"12abc"_s, u"-5"_s, u"5.5"_s};
     const Case cases[] = {
         {u"百度收录大于"_s,
          u"0"_s,
@@ -201,7 +201,7 @@ TEST_F(ResultFilterTest, SnapshotKeepsNumbersAndASecondPressReplacesTheFirst)
     EXPECT_EQ(filtered(ResultColumn::Domain), QStringList({u"d0.cn"_s, u"d3.cn"_s, u"d6.cn"_s}));
     for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col) {
         for (int row = 1; row <= 3; ++row) {
-            const int source = QList<int> {1, 4, 6}[row - 1];
+            const int source = QList<int>{1, 4, 6}[row - 1];
             EXPECT_EQ(table.Cell(ResultView::Filtered, row, col),
                       table.Cell(ResultView::Main, source, col));
         }

@@ -127,7 +127,7 @@ TEST_F(PageLoaderTest, ListsElementsInDocumentOrder)
         const PageElement &e = loader.element(i);
         seen.append(e.tagName + u'|' + e.name + u'|' + e.type + u'|' + e.value);
     }
-    const QStringList expected {
+    const QStringList expected{
         u"HTML|||"_s,
         u"HEAD|||"_s,
         u"TITLE|||"_s,

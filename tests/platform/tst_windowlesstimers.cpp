@@ -33,7 +33,7 @@ TEST(WindowlessTimers, CallsTheSharedCallbackWithEachLiveId)
     EXPECT_TRUE(WindowlessTimers::kill(a));
     EXPECT_TRUE(WindowlessTimers::kill(b));
     EXPECT_FALSE(WindowlessTimers::kill(a));
-    EXPECT_EQ(s_calls.keys(), (QList<quint32> {qMin(a, b), qMax(a, b)}));
+    EXPECT_EQ(s_calls.keys(), (QList<quint32>{qMin(a, b), qMax(a, b)}));
     EXPECT_FALSE(s_offThread);
 
     s_calls.clear();

@@ -169,9 +169,9 @@ protected:
         switch (service) {
         case Service::Baidu: {
             const QString wd = param("wd");
-            asked = wd.startsWith(u"site:"_s) ? Asked {u"site"_s, wd.mid(5)}
-                : wd.startsWith(u"domain:"_s) ? Asked {u"links"_s, wd.mid(7)}
-                                              : Asked {u"word"_s, wd};
+            asked = wd.startsWith(u"site:"_s) ? Asked{u"site"_s, wd.mid(5)}
+                : wd.startsWith(u"domain:"_s) ? Asked{u"links"_s, wd.mid(7)}
+                                              : Asked{u"word"_s, wd};
             break;
         }
         case Service::PrRelay:
@@ -305,13 +305,13 @@ protected:
     std::function<std::optional<std::string>(const Asked &)> page;
     bool released = false;
     int held = 0;
-    std::chrono::milliseconds delay {0};
-    std::atomic<int> inFlight {0};
-    std::atomic<int> maxInFlight {0};
-    std::atomic<int> answered {0};
+    std::chrono::milliseconds delay{0};
+    std::atomic<int> inFlight{0};
+    std::atomic<int> maxInFlight{0};
+    std::atomic<int> answered{0};
 
     RecordingMessageBoxes boxes;
-    MainForm form {boxes};
+    MainForm form{boxes};
 };
 
 TEST_F(ChaxunTest, ThreeRowsGiveThreeRequestsPerMeasureInRowOrder)

@@ -54,7 +54,7 @@ FaultRule rule(const std::string &spec)
     std::string error;
     auto parsed = FaultRule::parse(spec, &error);
     EXPECT_TRUE(parsed) << spec << ": " << error;
-    return parsed.value_or(FaultRule {});
+    return parsed.value_or(FaultRule{});
 }
 
 } // namespace

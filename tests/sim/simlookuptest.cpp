@@ -107,9 +107,9 @@ TEST(SimLookup, ListedNamesAreDeletedOnTheirListsDay)
         QString left;
     };
     for (const Case &c :
-         {Case {yesterday, today.addDays(-1), u"已删除"_s},
-          Case {nextWeek, today.addDays(6), u"6天"_s}, Case {domestic, today.addDays(2), u"2天"_s},
-          Case {u"www."_s + nextWeek, today.addDays(6), u"6天"_s}}) {
+         {Case{yesterday, today.addDays(-1), u"已删除"_s},
+          Case{nextWeek, today.addDays(6), u"6天"_s}, Case{domestic, today.addDays(2), u"2天"_s},
+          Case{u"www."_s + nextWeek, today.addDays(6), u"6天"_s}}) {
         SCOPED_TRACE(c.domain.toStdString());
         const QString page = lookUp(*sim, c.domain);
         expectForm(page);

@@ -39,15 +39,25 @@ TEST_F(BackorderQueryTest, PiecesFollowThePanel)
         QString tail; // the query after the fixed part
     };
     const Case cases[] = {
-            {{u"Option2_3"_s, u"Option1_0"_s}, {}, u"&ext=cc&figure=1&letter=1&deldate=2011-8-19&maxlen=5"_s},
-            {{u"Option1_4"_s}, {}, u"&ext=com&figure=1&letter=1&deldate=2011-8-19&maxlen=9"_s},
-            {{}, u"88"_s, u"&ext=com&figure=1&letter=1&deldate=2011-8-19&keyword=88&maxlen=0"_s},
-            {{u"Option1_1"_s}, u"88"_s, u"&ext=com&figure=1&letter=1&deldate=2011-8-19&keyword=88&maxlen=6"_s},
-            {{u"Check1_2"_s, u"Option1_1"_s}, {}, u"&ext=com&tone1=1&figure=1&letter=1&deldate=2011-8-19&maxlen=0"_s},
-            {{u"Option2_1"_s, u"Check1_3"_s, u"Check1_4"_s, u"Check1_0"_s}, {}, u"&ext=net&tone2=1&tone3=1&figure=1&deldate=2011-8-19&maxlen=0"_s},
-            {{u"Option2_2"_s, u"Check1_1"_s}, {}, u"&ext=org&letter=1&deldate=2011-8-19&maxlen=9"_s},
-            // Keywords go out as the site's GB2312 form sends them.
-            {{u"Option1_2"_s}, u"中文 a&b"_s, u"&ext=com&figure=1&letter=1&deldate=2011-8-19&keyword=%D6%D0%CE%C4+a%26b&maxlen=7"_s},
+        {{u"Option2_3"_s, u"Option1_0"_s},
+         {},
+         u"&ext=cc&figure=1&letter=1&deldate=2011-8-19&maxlen=5"_s},
+        {{u"Option1_4"_s}, {}, u"&ext=com&figure=1&letter=1&deldate=2011-8-19&maxlen=9"_s},
+        {{}, u"88"_s, u"&ext=com&figure=1&letter=1&deldate=2011-8-19&keyword=88&maxlen=0"_s},
+        {{u"Option1_1"_s},
+         u"88"_s,
+         u"&ext=com&figure=1&letter=1&deldate=2011-8-19&keyword=88&maxlen=6"_s},
+        {{u"Check1_2"_s, u"Option1_1"_s},
+         {},
+         u"&ext=com&tone1=1&figure=1&letter=1&deldate=2011-8-19&maxlen=0"_s},
+        {{u"Option2_1"_s, u"Check1_3"_s, u"Check1_4"_s, u"Check1_0"_s},
+         {},
+         u"&ext=net&tone2=1&tone3=1&figure=1&deldate=2011-8-19&maxlen=0"_s},
+        {{u"Option2_2"_s, u"Check1_1"_s}, {}, u"&ext=org&letter=1&deldate=2011-8-19&maxlen=9"_s},
+        // Keywords go out as the site's GB2312 form sends them.
+        {{u"Option1_2"_s},
+         u"中文 a&b"_s,
+         u"&ext=com&figure=1&letter=1&deldate=2011-8-19&keyword=%D6%D0%CE%C4+a%26b&maxlen=7"_s},
     };
     for (const Case &c : cases) {
         RecordingMessageBoxes otherBoxes;
@@ -58,7 +68,7 @@ TEST_F(BackorderQueryTest, PiecesFollowThePanel)
         fresh.control(u"Combo1"_s)->setText(u"2011-8-19"_s); // a suffix click resets it
         fresh.control(u"Text1"_s)->setText(c.keyword);
         EXPECT_EQ(BackorderQuery::queryFromPanel(freshPanel), Fixed + c.tail)
-                << qPrintable(c.clicks.join(u' '));
+            << qPrintable(c.clicks.join(u' '));
     }
 }
 
@@ -76,11 +86,20 @@ TEST(BackorderPageTotal, CountOverNinetyRoundedHalfToEvenPlusOne)
         qint64 total;
     };
     const Case cases[] = {
-            {u"共有0个"_s, 1},        {u"共有 45 个"_s, 1},   {u"共有89个"_s, 2},
-            {u"共有135个"_s, 3},      {u"共有180个"_s, 3},    {u"共有225个"_s, 3},
-            {u"<b>共有 500 个域名</b>"_s, 7},                  {u"共有 40000 个"_s, 445},
-            {u"共有 1,230 个"_s, 1},  {u"共有个"_s, 1},       {u"共有 500"_s, 1},
-            {u"失败"_s, 1},           {u"个 共有 x 个"_s, 1}, {u""_s, 1},
+        {u"共有0个"_s, 1},
+        {u"共有 45 个"_s, 1},
+        {u"共有89个"_s, 2},
+        {u"共有135个"_s, 3},
+        {u"共有180个"_s, 3},
+        {u"共有225个"_s, 3},
+        {u"<b>共有 500 个域名</b>"_s, 7},
+        {u"共有 40000 个"_s, 445},
+        {u"共有 1,230 个"_s, 1},
+        {u"共有个"_s, 1},
+        {u"共有 500"_s, 1},
+        {u"失败"_s, 1},
+        {u"个 共有 x 个"_s, 1},
+        {u""_s, 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BackorderQuery::pageTotal(c.page), c.total) << qPrintable(c.page);
@@ -89,15 +108,14 @@ TEST(BackorderPageTotal, CountOverNinetyRoundedHalfToEvenPlusOne)
 QString cell(const QString &name, const QString &ext, const QString &word)
 {
     return u"<td style=\"font-size:14px;\"><a href=\"/order.asp?dn="_s + name + u"&ext="_s + ext
-            + u"\">"_s + name + u"."_s + ext
-            + u"</a></td><td><a href=\"http://www.baidu.com/s?wd="_s + name
-            + u"\" target=_blank>"_s + word + u"</a><img src=\"b.gif\"></td><td>12元</td>"_s;
+        + u"\">"_s + name + u"."_s + ext + u"</a></td><td><a href=\"http://www.baidu.com/s?wd="_s
+        + name + u"\" target=_blank>"_s + word + u"</a><img src=\"b.gif\"></td><td>12元</td>"_s;
 }
 
 TEST(BackorderRows, RecordsInPageOrder)
 {
     const QString page = u"<html><table><tr>"_s + cell(u"abcd"_s, u"com"_s, u"阿布"_s)
-            + u"</tr><tr>"_s + cell(u"ab-cd"_s, u"net"_s, u" 字 "_s) + u"</tr></table></html>"_s;
+        + u"</tr><tr>"_s + cell(u"ab-cd"_s, u"net"_s, u" 字 "_s) + u"</tr></table></html>"_s;
     EXPECT_EQ(ParseBackorderRows(page), u"abcd.com||阿布\r\nab-cd.net|| 字 \r\n"_s);
 }
 
@@ -119,8 +137,9 @@ TEST(BackorderRows, OneMalformedCellOrNoCellGivesNothing)
 
 TEST(BackorderRows, DomainIsTrimmedAndEveryExtSeparatorBecomesADot)
 {
-    const QString page = u"<td style=\"font-size:14px;\"><a href=\"/order.asp?dn= ab&ext=com&ext=cn \">"
-                         u"</a>baidu.com/s?wd=ab>词</a>5元</td>"_s;
+    const QString page
+        = u"<td style=\"font-size:14px;\"><a href=\"/order.asp?dn= ab&ext=com&ext=cn \">"
+          u"</a>baidu.com/s?wd=ab>词</a>5元</td>"_s;
     const auto records = BackorderRows::parse(page);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].domain, u"ab.com.cn"_s);

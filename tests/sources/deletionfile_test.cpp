@@ -20,14 +20,13 @@ TEST(DeletionFile, CollectsCnAndComCnLines)
                          u"abc.com.cn\n"
                          u"abc.net.cn\nabc.org.cn\nabc.bj.cn\n"
                          u"no dot in this line\n"
-                         u"ab.c\n"    // short: 4 characters but not .cn
-                         u"a.cn\n"    // 4 characters: kept by the collector, screened later
-                         u"  [中国人.cn]\n"   // blanks stay part of the name
+                         u"ab.c\n" // short: 4 characters but not .cn
+                         u"a.cn\n" // 4 characters: kept by the collector, screened later
+                         u"  [中国人.cn]\n" // blanks stay part of the name
                          u"[trailing.cn]  \n"
-                         u"x.cn"_s;  // 4 characters, no line end
+                         u"x.cn"_s; // 4 characters, no line end
     EXPECT_EQ(DeletionFile::collectCandidates(file),
-              QStringList({u"abc.cn"_s, u"abc.com.cn"_s, u"a.cn"_s, u"  中国人.cn"_s,
-                           u"x.cn"_s}));
+              QStringList({u"abc.cn"_s, u"abc.com.cn"_s, u"a.cn"_s, u"  中国人.cn"_s, u"x.cn"_s}));
 }
 
 TEST(DeletionFile, CrLfLinesKeepBothSuffixesWithoutTheCarriageReturn)
@@ -68,8 +67,8 @@ TEST(DeletionFile, NumericMeansDigitsOnly)
 {
     for (const QString &yes : {u"8888"_s, u"0"_s, u"1234567890"_s})
         EXPECT_TRUE(DeletionFile::isNumeric(yes)) << qPrintable(yes);
-    for (const QString &no : {u"1e5"_s, u"2d3"_s, u""_s, u"a8888"_s, u"88-88"_s, u"８８"_s,
-                              u" 88"_s})
+    for (const QString &no :
+         {u"1e5"_s, u"2d3"_s, u""_s, u"a8888"_s, u"88-88"_s, u"８８"_s, u" 88"_s})
         EXPECT_FALSE(DeletionFile::isNumeric(no)) << qPrintable(no);
 }
 
@@ -86,9 +85,9 @@ protected:
     RecordingMessageBoxes boxes;
     MainForm form{boxes};
     SearchPanel panel{form.controls()};
-    const QStringList candidates{u"abcd.cn"_s,   u"1234.cn"_s,  u"abc.cn"_s,    u"abcd.com.cn"_s,
-                                 u"a.com.cn"_s,  u"ab.com.cn"_s, u"8888.cn"_s,   u"a8888.cn"_s,
-                                 u"1e5.cn"_s,    u"中国人.cn"_s, u"𠀀𠀁𠀂𠀃.cn"_s};
+    const QStringList candidates{u"abcd.cn"_s,  u"1234.cn"_s,   u"abc.cn"_s,     u"abcd.com.cn"_s,
+                                 u"a.com.cn"_s, u"ab.com.cn"_s, u"8888.cn"_s,    u"a8888.cn"_s,
+                                 u"1e5.cn"_s,   u"中国人.cn"_s, u"𠀀𠀁𠀂𠀃.cn"_s};
 };
 
 TEST_F(DeletionScreenTest, CnFourCharactersBothTypes)

@@ -56,13 +56,13 @@ TEST(ReadLookupResult, CutsTheValuesOutOfTheResultSection)
     };
     const Case cases[] = {
         {"all five", Heading + Cells + Left,
-         Values {u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s, u"28天"_s}},
-        {"two cells", Heading + TwoCells + Left, Values {u"3年"_s, no, no, no, u"28天"_s}},
+         Values{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s, u"28天"_s}},
+        {"two cells", Heading + TwoCells + Left, Values{u"3年"_s, no, no, no, u"28天"_s}},
         {"no time left", Heading + Cells,
-         Values {u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s, no}},
+         Values{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s, no}},
         {"nothing after the section's end counts", Heading + u"<B>x</FONT></B>"_s + Cells + Left,
-         Values {}},
-        {"no heading", Cells + Left, Values {}},
+         Values{}},
+        {"no heading", Cells + Left, Values{}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,13 +151,13 @@ protected:
         return texts;
     }
 
-    static inline const QStringList Found {u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s,
-                                           u"2012-06-15"_s, u"28天"_s};
-    static inline const QStringList Dots {u"..."_s, u"..."_s, u"..."_s, u"..."_s, u"..."_s};
+    static inline const QStringList Found{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s,
+                                          u"2012-06-15"_s, u"28天"_s};
+    static inline const QStringList Dots{u"..."_s, u"..."_s, u"..."_s, u"..."_s, u"..."_s};
     static inline const QStringList Searching = QStringList(5, Lookup::Searching);
 
     LoopbackServer server;
-    std::atomic<bool> failFirstPage {false};
+    std::atomic<bool> failFirstPage{false};
     FormModel controls;
     RecordingMessageBoxes boxes;
     PageLoader browser;
@@ -193,7 +193,7 @@ TEST_F(LookupTest, NoInformationIsReportedWithTheDomain)
     lookUp(u"nobody.com"_s);
     ASSERT_TRUE(waitForAnswer());
     EXPECT_EQ(labels(), Dots);
-    EXPECT_EQ(messages(), QStringList {u"没有查询到nobody.com相应的信息"_s});
+    EXPECT_EQ(messages(), QStringList{u"没有查询到nobody.com相应的信息"_s});
 }
 
 TEST_F(LookupTest, AnAnswerAfterTheTimeOutStillFillsTheLabels)
@@ -203,7 +203,7 @@ TEST_F(LookupTest, AnAnswerAfterTheTimeOutStillFillsTheLabels)
     lookUp(u"late.com"_s);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 5000));
     EXPECT_EQ(labels(), Dots);
-    EXPECT_EQ(messages(), QStringList {u"没有查询到late.com相应的信息"_s});
+    EXPECT_EQ(messages(), QStringList{u"没有查询到late.com相应的信息"_s});
     EXPECT_FALSE(timer1.isActive());
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return labels() == Found; }, 5000));
@@ -218,7 +218,7 @@ TEST_F(LookupTest, TimeOutWithoutAPage)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 5000));
     EXPECT_EQ(labels(), Dots);
     QTest::qWait(300);
-    EXPECT_EQ(messages(), QStringList {u"没有查询到hang.com相应的信息"_s});
+    EXPECT_EQ(messages(), QStringList{u"没有查询到hang.com相应的信息"_s});
 }
 
 TEST_F(LookupTest, AnInnerFrameChangesNothing)

@@ -31,9 +31,9 @@ TEST_F(SearchPanelTest, SuffixClicksSwapDateListsAndPinyinTicks)
 {
     control(u"Check1_3"_s)->click(); // ticked before switching
     control(u"Option2_4"_s)->click();
-    EXPECT_EQ(control(u"Combo1"_s)->items(),
-              QStringList({u"今天删除"_s, u"昨天删除"_s, u"前天删除"_s, u"明天删除"_s,
-                           u"后天删除"_s}));
+    EXPECT_EQ(
+        control(u"Combo1"_s)->items(),
+        QStringList({u"今天删除"_s, u"昨天删除"_s, u"前天删除"_s, u"明天删除"_s, u"后天删除"_s}));
     EXPECT_EQ(text(u"Combo1"_s), u"今天删除"_s);
     for (int tick = 2; tick <= 4; ++tick)
         EXPECT_FALSE(form.control(u"Check1"_s, tick)->isEnabled());
@@ -149,9 +149,9 @@ TEST_F(DomesticSearchTest, AFailedFetchListsNothing)
 QString resultCell(const QString &name, const QString &ext, const QString &word)
 {
     return u"<td style=\"font-size:14px;\"><a href=\"/order.asp?dn="_s + name + u"&ext="_s + ext
-            + u"\" target=\"_blank\">"_s + name + u"."_s + ext
-            + u"</a></td><td><a href=\"http://www.baidu.com/s?wd="_s + name
-            + u"\">"_s + word + u"</a> <img src=\"/images/bd.gif\"></td><td>55元</td>"_s;
+        + u"\" target=\"_blank\">"_s + name + u"."_s + ext
+        + u"</a></td><td><a href=\"http://www.baidu.com/s?wd="_s + name + u"\">"_s + word
+        + u"</a> <img src=\"/images/bd.gif\"></td><td>55元</td>"_s;
 }
 
 class InternationalSearchTest : public SearchFixture
@@ -160,15 +160,15 @@ protected:
     // The site: `names` names in all, 90 a page, one name per page unless `perPage` says more.
     void serveSite(int names, std::function<QString(int page)> pageBody)
     {
-        server.get("/backorder/backorderes.asp",
-                   [this, names, pageBody](const httplib::Request &request,
-                                           httplib::Response &response) {
-                       recordRequest(request);
-                       QString body = u"<html>共有 "_s + QString::number(names) + u" 个域名"_s;
-                       if (request.has_param("Apage"))
-                           body += pageBody(std::stoi(request.get_param_value("Apage")));
-                       response.set_content(gb2312(body), "text/html; charset=gb2312");
-                   });
+        server.get(
+            "/backorder/backorderes.asp",
+            [this, names, pageBody](const httplib::Request &request, httplib::Response &response) {
+                recordRequest(request);
+                QString body = u"<html>共有 "_s + QString::number(names) + u" 个域名"_s;
+                if (request.has_param("Apage"))
+                    body += pageBody(std::stoi(request.get_param_value("Apage")));
+                response.set_content(gb2312(body), "text/html; charset=gb2312");
+            });
     }
 };
 
@@ -185,11 +185,12 @@ TEST_F(InternationalSearchTest, FiveHundredNamesComeInSevenPagesOnFourWorkers)
     ASSERT_EQ(pages.size(), 8u);
     EXPECT_EQ(pages[0], "/backorder/backorderes.asp"); // the summary first
     std::sort(pages.begin() + 1, pages.end());
-    EXPECT_EQ(std::vector<std::string>(pages.begin() + 1, pages.end()),
-              (std::vector<std::string>{"/backorder/backorderes.asp#1", "/backorder/backorderes.asp#2",
-                                        "/backorder/backorderes.asp#3", "/backorder/backorderes.asp#4",
-                                        "/backorder/backorderes.asp#5", "/backorder/backorderes.asp#6",
-                                        "/backorder/backorderes.asp#7"}));
+    EXPECT_EQ(
+        std::vector<std::string>(pages.begin() + 1, pages.end()),
+        (std::vector<std::string>{"/backorder/backorderes.asp#1", "/backorder/backorderes.asp#2",
+                                  "/backorder/backorderes.asp#3", "/backorder/backorderes.asp#4",
+                                  "/backorder/backorderes.asp#5", "/backorder/backorderes.asp#6",
+                                  "/backorder/backorderes.asp#7"}));
     // Worker 1 went on to page 5 and worker 2 to 6; worker 3 ended on the last page, 7.
     EXPECT_EQ(form.guoji().PageNo, (std::array<qint64, 4>{9, 10, 7, 8}));
     EXPECT_EQ(counters(), QStringList({u"7"_s, u"7"_s, u"7"_s}));
@@ -204,7 +205,7 @@ TEST_F(InternationalSearchTest, LengthChoiceCountsTheWholeDomain)
 {
     serveSite(3, [](int) -> QString {
         return resultCell(u"abcd"_s, u"com"_s, u"a"_s) + resultCell(u"abc"_s, u"com"_s, u"b"_s)
-                + resultCell(u"abcde"_s, u"cc"_s, u"c"_s);
+            + resultCell(u"abcde"_s, u"cc"_s, u"c"_s);
     });
     control(u"Option1_0"_s)->click();
     search();

@@ -76,10 +76,10 @@ TEST_F(ExportImportTest, ImportReplacesTheMainView)
         QStringList rows;
     };
     const Case cases[] = {
-            {ExportImport::Hint, {u"一行一个地址"_s, u"如："_s, u"abc.com"_s, u"8888.cn"_s}},
-            {u"a.cn\r\n\r\n\r\nb.cn"_s, {u"a.cn"_s, u"b.cn"_s}}, // no final CR LF
-            {u"   \r\nc.cn\r\n"_s, {u"   "_s, u"c.cn"_s}},         // blanks are a name too
-            {u"\r\n"_s, {}},
+        {ExportImport::Hint, {u"一行一个地址"_s, u"如："_s, u"abc.com"_s, u"8888.cn"_s}},
+        {u"a.cn\r\n\r\n\r\nb.cn"_s, {u"a.cn"_s, u"b.cn"_s}}, // no final CR LF
+        {u"   \r\nc.cn\r\n"_s, {u"   "_s, u"c.cn"_s}}, // blanks are a name too
+        {u"\r\n"_s, {}},
     };
     for (const Case &c : cases) {
         form.table().ShowFilteredView();

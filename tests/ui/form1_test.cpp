@@ -5,9 +5,9 @@
 #include "ui/window/form1.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,8 +47,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    template<typename T>
-    T *find(const QString &name)
+    template<typename T> T *find(const QString &name)
     {
         T *widget = window.findChild<T *>(name);
         EXPECT_NE(widget, nullptr) << qPrintable(name);
@@ -229,6 +228,18 @@ TEST_F(Form1Test, DoubleClickFillsTheLookUpBoxAndOpensTheMeasurePage)
 }
 
 // A skin that cannot be used leaves the look exactly as without one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SanitizerSlowdown = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int SanitizerSlowdown = 4;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+
 TEST(ControlBindingLineEnds, ConvertBothWaysWholeAndInLinearTime)
 {
     struct Case
@@ -260,7 +271,7 @@ TEST(ControlBindingLineEnds, ConvertBothWaysWholeAndInLinearTime)
     clock.start();
     const QString crlf = ControlBinding::toCrLf(pasted);
     EXPECT_EQ(ControlBinding::fromCrLf(crlf).size(), pasted.size());
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), 1500 * SanitizerSlowdown);
 }
 
 TEST(Form1Skin, BrokenOrMissingSkinChangesNothing)

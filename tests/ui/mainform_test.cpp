@@ -24,8 +24,9 @@ protected:
     // The look-up site answers on loopback, so start-up's page load is real and quick.
     MainFormTest()
     {
-        server.page("/DomainDel/", "<html><body><form action=\"/DomainDel/\"><input name=wd>"
-                                   "<input type=submit></form></body></html>");
+        server.page("/DomainDel/",
+                    "<html><body><form action=\"/DomainDel/\"><input name=wd>"
+                    "<input type=submit></form></body></html>");
         server.start();
         ServiceTable::applyOverride(u"127.0.0.1:"_s + QString::number(server.port()));
     }
@@ -86,26 +87,46 @@ TEST_F(MainFormTest, ControlsStartInTheirInitialState)
         int value;
     };
     const Expected expected[] = {
-            {u"Option1_0"_s, u"4位"_s, 0},      {u"Option1_5"_s, u"所有"_s, 1},
-            {u"Check1_0"_s, u"字母"_s, 1},      {u"Check1_1"_s, u"数字"_s, 1},
-            {u"Check1_3"_s, u"三拼 "_s, 0},     {u"Check1_4"_s, u"四拼以上"_s, 0},
-            {u"Option2_0"_s, u"com"_s, 1},      {u"Option2_2"_s, u"org "_s, 0},
-            {u"Option2_5"_s, u".com.cn"_s, 0},  {u"Text1"_s, u""_s, 0},
-            {u"command1"_s, u"搜 索"_s, 0},     {u"Label3"_s, u"0"_s, 0},
-            {u"Label4"_s, u"0"_s, 0},           {u"Label5"_s, u"0"_s, 0},
-            {u"Command2"_s, u"查 询"_s, 0},     {u"Label9_4"_s, u"..."_s, 0},
-            {u"Check2_0"_s, u"百度收录"_s, 1},  {u"Check2_4"_s, u"Alexa"_s, 1},
-            {u"Check2_7"_s, u"百度词"_s, 1},    {u"Check2_8"_s, u"全加www"_s, 0},
-            {u"Check5"_s, u"全部选择"_s, 1},    {u"Command5"_s, u"开始查询"_s, 0},
-            {u"Command6"_s, u"停 止"_s, 0},     {u"Check3"_s, u"停止"_s, 0},
-            {u"Combo4"_s, u"百度收录大于"_s, 0}, {u"Text3"_s, u"0"_s, 0},
-            {u"Command11"_s, u"确 定"_s, 0},    {u"Command12"_s, u"返 回"_s, 0},
-            {u"Combo3"_s, u"删除带-域名"_s, 0}, {u"Command10"_s, u"确 定"_s, 0},
-            {u"Command13"_s, u"返 回"_s, 0},    {u"Command9"_s, u"过滤拼音米"_s, 0},
-            {u"Check4"_s, u"域名"_s, 1},        {u"Option3_0"_s, u"百度收录"_s, 0},
-            {u"Option3_5"_s, u"百度词"_s, 0},   {u"Command7"_s, u"确认导出"_s, 0},
-            {u"Command8"_s, u"手动导入"_s, 0},  {u"Command14"_s, u"确认添加"_s, 0},
-            {u"Command15"_s, u"清空"_s, 0},     {u"Command16"_s, u"关 闭"_s, 0},
+        {u"Option1_0"_s, u"4位"_s, 0},
+        {u"Option1_5"_s, u"所有"_s, 1},
+        {u"Check1_0"_s, u"字母"_s, 1},
+        {u"Check1_1"_s, u"数字"_s, 1},
+        {u"Check1_3"_s, u"三拼 "_s, 0},
+        {u"Check1_4"_s, u"四拼以上"_s, 0},
+        {u"Option2_0"_s, u"com"_s, 1},
+        {u"Option2_2"_s, u"org "_s, 0},
+        {u"Option2_5"_s, u".com.cn"_s, 0},
+        {u"Text1"_s, u""_s, 0},
+        {u"command1"_s, u"搜 索"_s, 0},
+        {u"Label3"_s, u"0"_s, 0},
+        {u"Label4"_s, u"0"_s, 0},
+        {u"Label5"_s, u"0"_s, 0},
+        {u"Command2"_s, u"查 询"_s, 0},
+        {u"Label9_4"_s, u"..."_s, 0},
+        {u"Check2_0"_s, u"百度收录"_s, 1},
+        {u"Check2_4"_s, u"Alexa"_s, 1},
+        {u"Check2_7"_s, u"百度词"_s, 1},
+        {u"Check2_8"_s, u"全加www"_s, 0},
+        {u"Check5"_s, u"全部选择"_s, 1},
+        {u"Command5"_s, u"开始查询"_s, 0},
+        {u"Command6"_s, u"停 止"_s, 0},
+        {u"Check3"_s, u"停止"_s, 0},
+        {u"Combo4"_s, u"百度收录大于"_s, 0},
+        {u"Text3"_s, u"0"_s, 0},
+        {u"Command11"_s, u"确 定"_s, 0},
+        {u"Command12"_s, u"返 回"_s, 0},
+        {u"Combo3"_s, u"删除带-域名"_s, 0},
+        {u"Command10"_s, u"确 定"_s, 0},
+        {u"Command13"_s, u"返 回"_s, 0},
+        {u"Command9"_s, u"过滤拼音米"_s, 0},
+        {u"Check4"_s, u"域名"_s, 1},
+        {u"Option3_0"_s, u"百度收录"_s, 0},
+        {u"Option3_5"_s, u"百度词"_s, 0},
+        {u"Command7"_s, u"确认导出"_s, 0},
+        {u"Command8"_s, u"手动导入"_s, 0},
+        {u"Command14"_s, u"确认添加"_s, 0},
+        {u"Command15"_s, u"清空"_s, 0},
+        {u"Command16"_s, u"关 闭"_s, 0},
     };
     for (const Expected &e : expected) {
         const FormControl *control = form.control(e.name);
@@ -114,8 +135,7 @@ TEST_F(MainFormTest, ControlsStartInTheirInitialState)
     }
     EXPECT_EQ(form.controls().chosenOption(u"Option3"_s), -1);
     EXPECT_EQ(form.control(u"Combo4"_s)->items().size(), 8);
-    EXPECT_EQ(form.control(u"Combo3"_s)->items(),
-              QStringList({u"删除带-域名"_s, u"全字母域名"_s}));
+    EXPECT_EQ(form.control(u"Combo3"_s)->items(), QStringList({u"删除带-域名"_s, u"全字母域名"_s}));
     EXPECT_EQ(form.control(u"Text4"_s)->text().split(u"\r\n"_s).size(), 5); // four lines + end
     EXPECT_TRUE(form.control(u"Text4"_s)->text().startsWith(u"一行一个地址\r\n如：\r\n"_s));
 }

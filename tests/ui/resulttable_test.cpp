@@ -47,8 +47,8 @@ TEST_F(ResultTableTest, NewRowHasEmptyMeasuresAndCellsReadBackExactly)
     for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
         EXPECT_TRUE(table.Cell(ResultView::Main, 1, col).isEmpty()) << col;
 
-    const QStringList texts{u"1230000"_s, u""_s, u" 3 "_s, u"X"_s, u"无"_s,
-                            u"可注册"_s, u"京ICP备-1号"_s, u"  你好 世界\t"_s};
+    const QStringList texts{u"1230000"_s, u""_s,       u" 3 "_s,         u"X"_s,
+                            u"无"_s,      u"可注册"_s, u"京ICP备-1号"_s, u"  你好 世界\t"_s};
     for (int i = 0; i < texts.size(); ++i)
         table.SetCell(ResultView::Main, 2, ResultColumn::FirstMeasure + i, texts[i]);
     // Rewrite a middle cell longer and then shorter: the neighbours must not move.
@@ -195,9 +195,9 @@ TEST_F(ResultTableTest, ClearKeepsHeadersAndActiveViewFollowsTheFlag)
 
 TEST(ResultTableColumns, HeadersAndWidths)
 {
-    const QStringList texts{u"号"_s, u"查询域名"_s, u"百度收录"_s, u"百度反链"_s, u"PR值"_s,
-                            u"雅虎反链"_s, u"Alexa排名"_s, u"域名注册"_s, u"域名备案"_s,
-                            u"百度相近词"_s};
+    const QStringList texts{u"号"_s,       u"查询域名"_s,  u"百度收录"_s,  u"百度反链"_s,
+                            u"PR值"_s,     u"雅虎反链"_s,  u"Alexa排名"_s, u"域名注册"_s,
+                            u"域名备案"_s, u"百度相近词"_s};
     const QList<int> widths{30, 80, 65, 65, 40, 65, 70, 60, 60, 100};
     ResultTable table;
     EXPECT_EQ(table.model(ResultView::Main)->columnCount(), 0); // no headers before set-up

@@ -77,7 +77,7 @@ protected:
     bool released = false;
 
     RecordingMessageBoxes boxes;
-    MainForm form {boxes};
+    MainForm form{boxes};
 };
 
 TEST_F(RunControlTest, SelectAllSetsTheEightMeasuresAndLeavesAddWwwAlone)

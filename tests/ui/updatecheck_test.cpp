@@ -46,10 +46,13 @@ TEST_F(UpdateCheckTest, AsksWheneverTheFirstLineIsNotOurVersion)
         bool asks;
     };
     const Case cases[] = {
-            {u"8.8\r\n更新说明\r\n"_s, false}, {u"8.8"_s, false},
-            {u"8.9\r\n"_s, true},              {u"9.0\r\n"_s, true},
-            {u"8.7\r\n"_s, true},              {u"8.8 \r\n"_s, true},
-            {u"\r\n8.9\r\n"_s, false}, // an empty first line offers nothing
+        {u"8.8\r\n更新说明\r\n"_s, false},
+        {u"8.8"_s, false},
+        {u"8.9\r\n"_s, true},
+        {u"9.0\r\n"_s, true},
+        {u"8.7\r\n"_s, true},
+        {u"8.8 \r\n"_s, true},
+        {u"\r\n8.9\r\n"_s, false}, // an empty first line offers nothing
     };
     for (const Case &c : cases) {
         serve(c.file);
@@ -60,7 +63,7 @@ TEST_F(UpdateCheckTest, AsksWheneverTheFirstLineIsNotOurVersion)
             EXPECT_EQ(boxes.shown()[0].title, u"发现最新版本"_s);
             EXPECT_EQ(boxes.shown()[0].text,
                       u"最新版本Quorvel过期域名查询"_s + c.file.section(u"\r\n"_s, 0, 0)
-                              + u"，是否更新？"_s);
+                          + u"，是否更新？"_s);
         }
     }
 }

@@ -9,10 +9,10 @@
 #include "ui/window/form1.h"
 
 #include <QApplication>
-#include <QPalette>
-#include <QStyleFactory>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -108,9 +108,9 @@ int main(int argc, char *argv[])
 
     // 2. Query the eight measures.
     form.control(u"Command5"_s)->click();
-    waitFor([&] {
-        return !form.table().Cell(ResultView::Main, 40, ResultColumn::PageRank).isEmpty();
-    }, 60000);
+    waitFor(
+        [&] { return !form.table().Cell(ResultView::Main, 40, ResultColumn::PageRank).isEmpty(); },
+        60000);
     shoot("step2-query.png");
 
     // 3. Keep the names Baidu knows more than 100 pages of.
@@ -119,8 +119,8 @@ int main(int argc, char *argv[])
     shoot("step3-filter.png");
 
     // 4. Look up one name's deletion date.
-    form.control(u"Text2"_s)->setText(form.table().Cell(ResultView::Filtered, 1,
-                                                         ResultColumn::Domain));
+    form.control(u"Text2"_s)
+        ->setText(form.table().Cell(ResultView::Filtered, 1, ResultColumn::Domain));
     form.control(u"Command2"_s)->click();
     waitFor([&] { return form.control(u"Label9_0"_s)->text() != u"查询中"_s; }, 10000);
     shoot("step4-lookup.png");

@@ -8,10 +8,10 @@
 #include "icplookup.h"
 #include "pagerankrelay.h"
 #include "registrarcheck.h"
-#include "toolbarpagerank.h"
-#include "yahoosearch.h"
 #include "registryfiles.h"
 #include "simtext.h"
+#include "toolbarpagerank.h"
+#include "yahoosearch.h"
 
 #include <QString>
 
@@ -64,7 +64,7 @@ int findConnection(const httplib::Request &request)
         struct stat info;
         if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
             continue;
-        sockaddr_storage local {}, peer {};
+        sockaddr_storage local{}, peer{};
         socklen_t localSize = sizeof local, peerSize = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0
             || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
@@ -87,7 +87,7 @@ int findConnection(const httplib::Request &request)
 // another thread has been given meanwhile; its write of the response fails on /dev/null.
 void abortConnection(int fd)
 {
-    const linger abortive {1, 0};
+    const linger abortive{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull >= 0) {

@@ -78,7 +78,7 @@ private:
     Http m_http;
     std::thread m_thread;
     int m_port = -1;
-    std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_stopping{false};
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
 };

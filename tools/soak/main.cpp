@@ -8,8 +8,8 @@
 //                                   through the collector; also one just under the fetch limit
 // Each prints wall time, resident memory and the longest event-loop stall, and exits non-zero
 // when a check fails.
-#include "loopbackserver.h"
 #include "droplist.h"
+#include "loopbackserver.h"
 #include "simserver.h"
 
 #include "fetch/servicetable.h"
@@ -142,8 +142,8 @@ const QRegularExpression &allowedCell(int measure)
     return patterns[measure];
 }
 
-const QString MissingValue[Chaxun::MeasureCount] = {u"X"_s, u"X"_s, u"0"_s, u"X"_s,
-                                                    u"X"_s, u"X"_s, u"X"_s, u"无"_s};
+const QString MissingValue[Chaxun::MeasureCount]
+    = {u"X"_s, u"X"_s, u"0"_s, u"X"_s, u"X"_s, u"X"_s, u"X"_s, u"无"_s};
 
 // The cell a fault-free answer gives, read straight from the simulator with the engine's parsers.
 QString expectedCell(httplib::Client &client, int measure, const QString &domain)
@@ -156,9 +156,9 @@ QString expectedCell(httplib::Client &client, int measure, const QString &domain
         return QString::number(ok ? rank : 0);
     }
     const QUrl url(Chaxun::requestUrl(measure, domain));
-    const auto answer = client.Get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority
-                                                | QUrl::FullyEncoded)
-                                           .toStdString());
+    const auto answer
+        = client.Get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
+                         .toStdString());
     const QByteArray bytes = answer ? QByteArray::fromStdString(answer->body) : QByteArray();
     const bool utf8 = measure == 3 || measure == 4;
     const QString page = CharsetConverter::toText(bytes, utf8 ? u"utf-8"_s : u"gb2312"_s);
@@ -251,12 +251,13 @@ int querySoak(int rows)
             if (cell == expected) {
                 ++same;
                 valued += cell != MissingValue[m];
-            }
-            else if (cell == MissingValue[m])
+            } else if (cell == MissingValue[m])
                 ++faulty;
             else
                 fail(u"row %1 (%2) measure %3: \"%4\", the domain's value is \"%5\""_s.arg(row)
-                             .arg(domain).arg(m).arg(cell, expected));
+                         .arg(domain)
+                         .arg(m)
+                         .arg(cell, expected));
         }
     }
 
@@ -403,10 +404,10 @@ int deletionRun(qint64 megabytes)
                });
     // The client offers brotli; compressing 50 MB would time the server, not the program.
     server.server().set_pre_routing_handler(
-            [](const httplib::Request &request, httplib::Response &) {
-                const_cast<httplib::Request &>(request).headers.erase("Accept-Encoding");
-                return httplib::Server::HandlerResponse::Unhandled;
-            });
+        [](const httplib::Request &request, httplib::Response &) {
+            const_cast<httplib::Request &>(request).headers.erase("Accept-Encoding");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     server.start();
     Window w(u"registry=127.0.0.1:"_s + QString::number(server.port()));
     FormModel &controls = w.form.controls();
@@ -420,8 +421,8 @@ int deletionRun(qint64 megabytes)
         wall.start();
         StallMeter stalls;
         controls.control(u"command1"_s)->click();
-        const bool done = waitFor([&] { return controls.control(u"Label3"_s)->text() == u"1"_s; },
-                                  120 * 1000);
+        const bool done
+            = waitFor([&] { return controls.control(u"Label3"_s)->text() == u"1"_s; }, 120 * 1000);
         const int rows = w.form.table().RowCount(ResultView::Main);
         std::printf("%s: %.1f MB file, %lld .cn lines, %d rows listed%s\n", label,
                     double(body.size()) / 1024 / 1024, cnLines, rows,
@@ -441,8 +442,8 @@ int deletionRun(qint64 megabytes)
 
     // The collector and the screen straight on the whole text.
     qint64 cnLines = 0;
-    const QString text = CharsetConverter::toText(deletionFile(megabytes << 20, &cnLines),
-                                                  u"gb2312"_s);
+    const QString text
+        = CharsetConverter::toText(deletionFile(megabytes << 20, &cnLines), u"gb2312"_s);
     body.clear();
     QElapsedTimer wall;
     wall.start();

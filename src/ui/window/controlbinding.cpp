@@ -29,7 +29,10 @@ void bindFlags(QWidget *widget, FormControl *control)
 class PressToClick : public QObject
 {
 public:
-    PressToClick(FormControl *control, QObject *parent) : QObject(parent), m_control(control) { }
+    PressToClick(FormControl *control, QObject *parent)
+        : QObject(parent)
+        , m_control(control)
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

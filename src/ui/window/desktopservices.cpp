@@ -12,9 +12,8 @@ void DialogMessageBoxes::information(const QString &title, const QString &text)
 
 MessageBoxes::Answer DialogMessageBoxes::question(const QString &title, const QString &text)
 {
-    const auto pressed = QMessageBox::question(m_parent, title, text,
-                                               QMessageBox::Ok | QMessageBox::Cancel,
-                                               QMessageBox::Ok);
+    const auto pressed = QMessageBox::question(
+        m_parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     return pressed == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 

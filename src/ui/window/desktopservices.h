@@ -10,7 +10,9 @@ class QWidget;
 class DialogMessageBoxes : public MessageBoxes
 {
 public:
-    explicit DialogMessageBoxes(QWidget *parent = nullptr) : m_parent(parent) { }
+    explicit DialogMessageBoxes(QWidget *parent = nullptr)
+        : m_parent(parent)
+    { }
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void information(const QString &title, const QString &text) override;

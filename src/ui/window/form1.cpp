@@ -39,7 +39,9 @@ QHBoxLayout *row(int spacing = 4)
 }
 } // namespace
 
-Form1::Form1(MainForm &form, QWidget *parent) : QWidget(parent), m_form(form)
+Form1::Form1(MainForm &form, QWidget *parent)
+    : QWidget(parent)
+    , m_form(form)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(form.windowTitle());
@@ -52,7 +54,8 @@ Form1::Form1(MainForm &form, QWidget *parent) : QWidget(parent), m_form(form)
     layout->addWidget(buildResultArea(), 1);
     layout->addWidget(buildLookupPanel());
 
-    auto *hint = new QLabel(u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
+    auto *hint
+        = new QLabel(u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
     hint->setObjectName(u"UsageHint"_s);
     layout->addWidget(hint);
 
@@ -235,8 +238,8 @@ QWidget *Form1::buildResultArea()
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(4);
-    for (const QString &name : {u"Command5"_s, u"Command6"_s, u"Command7"_s, u"Command8"_s,
-                                u"Command9"_s}) {
+    for (const QString &name :
+         {u"Command5"_s, u"Command6"_s, u"Command7"_s, u"Command8"_s, u"Command9"_s}) {
         QAbstractButton *action = button(name);
         action->setMinimumWidth(92);
         actions->addWidget(action);
@@ -296,7 +299,7 @@ QWidget *Form1::buildLookupPanel()
     first->addStretch();
     second->addStretch();
     auto *note = new QLabel(
-            u".com .net等国际域名通常在凌晨2点30左右删除. 国内域名通常在凌晨4：30会删除."_s);
+        u".com .net等国际域名通常在凌晨2点30左右删除. 国内域名通常在凌晨4：30会删除."_s);
     note->setObjectName(u"LookupNote"_s);
     second->addWidget(note);
     rows->addLayout(first);
@@ -327,9 +330,8 @@ QFrame *Form1::buildImportPanel()
 void Form1::placeImportPanel()
 {
     const QSize size(320, 280);
-    m_importPanel->setGeometry(QRect(QPoint((width() - size.width()) / 2,
-                                            (height() - size.height()) / 2),
-                                     size));
+    m_importPanel->setGeometry(
+        QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 
 ResultTableView::ResultTableView(ResultTable &table, ResultView view, QWidget *parent)
-    : QTableView(parent), m_rows(table.model(view))
+    : QTableView(parent)
+    , m_rows(table.model(view))
 {
     setObjectName(view == ResultView::Main ? QStringLiteral("ListView1")
                                            : QStringLiteral("ListView2"));

@@ -1,8 +1,8 @@
 #include "skin.h"
 
-#include <QWidget>
 #include <QFile>
 #include <QStringDecoder>
+#include <QWidget>
 
 namespace Skin {
 namespace {
