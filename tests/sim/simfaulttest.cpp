@@ -49,11 +49,11 @@ protected:
     std::unique_ptr<SimServer> m_sim;
 };
 
-FaultRule rule(const std::string &spec)
+FaultRule rule(const std::string &text)
 {
     std::string error;
-    auto parsed = FaultRule::parse(spec, &error);
-    EXPECT_TRUE(parsed) << spec << ": " << error;
+    auto parsed = FaultRule::parse(text, &error);
+    EXPECT_TRUE(parsed) << text << ": " << error;
     return parsed.value_or(FaultRule{});
 }
 
@@ -63,7 +63,7 @@ TEST(FaultRuleSyntax, ParsesAndWritesBack)
 {
     struct Case
     {
-        const char *spec;
+        const char *text;
         const char *written; // nullptr: rejected
     };
     const Case cases[] = {
@@ -88,12 +88,12 @@ TEST(FaultRuleSyntax, ParsesAndWritesBack)
     };
     for (const Case &c : cases) {
         std::string error;
-        const auto parsed = FaultRule::parse(c.spec, &error);
+        const auto parsed = FaultRule::parse(c.text, &error);
         if (!c.written) {
-            EXPECT_FALSE(parsed) << c.spec;
-            EXPECT_FALSE(error.empty()) << c.spec;
+            EXPECT_FALSE(parsed) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
         } else {
-            ASSERT_TRUE(parsed) << c.spec << ": " << error;
+            ASSERT_TRUE(parsed) << c.text << ": " << error;
             EXPECT_EQ(parsed->toSpec(), c.written);
         }
     }
@@ -103,7 +103,7 @@ TEST_F(SimFaults, BodyFaultsGiveTheirStatusAndSize)
 {
     struct Case
     {
-        const char *spec;
+        const char *text;
         int status;
         std::size_t size;
     };
@@ -114,8 +114,8 @@ TEST_F(SimFaults, BodyFaultsGiveTheirStatusAndSize)
         {"huge,bytes=3M", 200, 3u << 20},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec);
-        control("/_sim/fault?spec=" + std::string(c.spec));
+        SCOPED_TRACE(c.text);
+        control("/_sim/fault?rule=" + std::string(c.text));
         auto result = get(versionFile);
         ASSERT_TRUE(result) << httplib::to_string(result.error());
         EXPECT_EQ(result->status, c.status);
@@ -296,8 +296,8 @@ TEST_F(SimFaults, ControlEndpointSwitchesAndStacksFaults)
     EXPECT_EQ(bodySize("/download/registar_list/1todayDel.txt"), 0);
 
     // The first matching fault decides.
-    control("/_sim/fault?spec=twobytes,names=dediro.txt&add=1");
-    control("/_sim/fault?spec=empty&add=1");
+    control("/_sim/fault?rule=twobytes,names=dediro.txt&add=1");
+    control("/_sim/fault?rule=empty&add=1");
     EXPECT_EQ(bodySize(versionFile), 2);
     EXPECT_EQ(bodySize("/download/registar_list/1todayDel.txt"), 0);
     EXPECT_EQ(bodySize("/quorvel/dediro.html"), 0);

@@ -69,9 +69,9 @@ bool parseSize(std::string_view text, std::uint64_t &value)
     return true;
 }
 
-bool parseRule(std::string_view spec, FaultRule &rule, std::string *error)
+bool parseRule(std::string_view text, FaultRule &rule, std::string *error)
 {
-    const auto fields = split(spec, ',');
+    const auto fields = split(text, ',');
     bool known = false;
     for (const auto &[mode, name] : modeNames) {
         if (fields[0] == name) {
@@ -130,10 +130,10 @@ int FaultRule::effectiveDelayMs() const
     return mode == FaultMode::Slow ? 2000 : 0;
 }
 
-std::optional<FaultRule> FaultRule::parse(std::string_view spec, std::string *error)
+std::optional<FaultRule> FaultRule::parse(std::string_view text, std::string *error)
 {
     FaultRule rule;
-    if (!parseRule(spec, rule, error))
+    if (!parseRule(text, rule, error))
         return std::nullopt;
     return rule;
 }
@@ -181,7 +181,7 @@ const char *FaultRule::syntaxHelp()
            "  and KEYs\n"
            "    share=F        fault only this share (0..1) of the matching requests\n"
            "    names=A;B      only requests whose path or query holds one of the names\n"
-           "                   (quote the spec in a shell: the ; ends a command there)\n"
+           "                   (quote the rule in a shell: the ; ends a command there)\n"
            "    ms=N           wait N ms before the fault's answer (any mode)\n"
            "    bytes=N[K|M|G] size of the huge body\n"
            "    path=P         only requests whose path starts with P\n"

@@ -33,7 +33,7 @@ struct FaultRule
 
     int effectiveDelayMs() const;
 
-    static std::optional<FaultRule> parse(std::string_view spec, std::string *error = nullptr);
+    static std::optional<FaultRule> parse(std::string_view text, std::string *error = nullptr);
     std::string toSpec() const;
 
     static const char *modeName(FaultMode mode);

@@ -107,7 +107,7 @@ bool peerGone(int fd)
     return got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
 }
 
-// cpp-httplib cuts a value at its second "=", which a spec such as "huge,bytes=3M" has.
+// cpp-httplib cuts a value at its second "=", which a rule such as "huge,bytes=3M" has.
 std::string rawParam(const std::string &target, const std::string &key)
 {
     const std::size_t mark = target.find('?');
@@ -135,7 +135,7 @@ std::string statusText(const SimServer &server, const FaultPlan &faults, const s
         out << "  " << rule.toSpec() << "\n";
     out << "\ncontrol:\n"
            "  /_sim/fault?mode=M[&share=F][&names=A;B][&ms=N][&bytes=N][&path=P][&add=1]\n"
-           "  /_sim/fault?spec=M,KEY=VALUE...[&add=1]   /_sim/fault?clear=1\n"
+           "  /_sim/fault?rule=M,KEY=VALUE...[&add=1]   /_sim/fault?clear=1\n"
            "  /_sim/version?text=T\n"
            "  /_sim/date?day=yyyy-m-d   /_sim/date?day=today\n";
     return out.str();
@@ -360,16 +360,16 @@ void SimServer::control(const httplib::Request &request, httplib::Response &resp
     if (request.path == "/_sim/fault") {
         if (request.has_param("clear")) {
             m_faults.clear();
-        } else if (request.has_param("spec") || request.has_param("mode")) {
-            std::string spec = rawParam(request.target, "spec");
-            if (spec.empty()) {
-                spec = request.get_param_value("mode");
+        } else if (request.has_param("rule") || request.has_param("mode")) {
+            std::string text = rawParam(request.target, "rule");
+            if (text.empty()) {
+                text = request.get_param_value("mode");
                 for (const char *key : {"share", "names", "ms", "bytes", "path"})
                     if (request.has_param(key))
-                        spec += std::string(",") + key + "=" + request.get_param_value(key);
+                        text += std::string(",") + key + "=" + request.get_param_value(key);
             }
             std::string error;
-            const auto rule = FaultRule::parse(spec, &error);
+            const auto rule = FaultRule::parse(text, &error);
             if (!rule)
                 return bad(error);
             if (request.has_param("add"))
