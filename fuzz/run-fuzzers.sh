@@ -21,14 +21,14 @@ run() {
 }
 
 running=()
-for spec in "$@"; do
+for job in "$@"; do
     while [[ ${#running[@]} -ge 2 ]]; do
         wait -n
         still=()
         for pid in "${running[@]}"; do kill -0 "$pid" 2>/dev/null && still+=("$pid"); done
         running=("${still[@]}")
     done
-    run "$spec" &
+    run "$job" &
     running+=($!)
 done
 wait

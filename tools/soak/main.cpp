@@ -191,10 +191,10 @@ int querySoak(int rows)
     // First matching rule wins, so the shares compound to about 31 % of all answers. Hangs
     // are rare: each holds its measure for the engine's full 10 s.
     std::vector<FaultRule> rules;
-    for (const char *spec : {"slow,share=0.10,ms=300", "reset,share=0.06", "empty,share=0.05",
+    for (const char *rule : {"slow,share=0.10,ms=300", "reset,share=0.06", "empty,share=0.05",
                              "twobytes,share=0.05", "garbled,share=0.05", "notfound,share=0.03",
                              "huge,share=0.02,bytes=5M", "hang,share=0.001"})
-        rules.push_back(*FaultRule::parse(spec));
+        rules.push_back(*FaultRule::parse(rule));
     sim.faults().set(rules);
 
     const double rssStart = memoryMb("VmRSS:");
