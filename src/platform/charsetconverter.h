@@ -13,4 +13,9 @@ public:
     // charset become replacement characters; they are not an error.
     static QString toText(const QByteArray &bytes, const QString &charset);
     static bool isKnown(const QString &charset);
+
+    // The text as a browser's form sends it (application/x-www-form-urlencoded) in the named
+    // charset: bytes outside the unreserved ASCII set as %XX, a blank as "+". An unknown
+    // charset encodes as UTF-8.
+    static QByteArray formEncode(const QString &text, const QString &charset);
 };

@@ -3,7 +3,6 @@
 #include "platform/charsetconverter.h"
 
 #include <QRegularExpression>
-#include <QStringEncoder>
 
 #include <gumbo.h>
 
@@ -246,14 +245,6 @@ QString inputType(const GumboElement &element)
         u"submit"_s,   u"image"_s, u"reset"_s,  u"button"_s};
     const QString type = attributeValue(element, "type").trimmed().toLower();
     return known.contains(type) ? type : u"text"_s;
-}
-
-QByteArray encoderName(const QString &charset)
-{
-    const QString name = charset.trimmed().toLower();
-    if (name == u"gb2312" || name == u"gbk" || name == u"cp936" || name == u"x-gbk")
-        return QByteArrayLiteral("GB18030");
-    return name.toLatin1();
 }
 
 bool isHttp(const QUrl &url)
@@ -532,7 +523,8 @@ std::optional<FormSubmission> HtmlDocument::click(qsizetype index)
     for (const auto &[name, value] : std::as_const(fields)) {
         if (!query.isEmpty())
             query += '&';
-        query += formEncode(name, charset) + '=' + formEncode(value, charset);
+        query += CharsetConverter::formEncode(name, charset) + '='
+            + CharsetConverter::formEncode(value, charset);
     }
 
     FormSubmission submission;
@@ -571,29 +563,4 @@ QString HtmlDocument::sniffCharset(const QByteArray &bytes)
     const QRegularExpressionMatch match
         = pattern.match(QString::fromLatin1(bytes.left(SniffBytes)));
     return match.hasMatch() ? match.captured(1) : QString();
-}
-
-QByteArray HtmlDocument::formEncode(const QString &text, const QString &charset)
-{
-    QStringEncoder encoder(encoderName(charset).constData());
-    if (!encoder.isValid())
-        encoder = QStringEncoder(QStringEncoder::Utf8);
-    const QByteArray bytes = encoder.encode(text);
-    QByteArray out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
-            || (byte >= '0' && byte <= '9') || byte == '*' || byte == '-' || byte == '.'
-            || byte == '_') {
-            out += c;
-        } else if (byte == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += "0123456789ABCDEF"[byte >> 4];
-            out += "0123456789ABCDEF"[byte & 0xf];
-        }
-    }
-    return out;
 }

@@ -54,8 +54,6 @@ public:
     // The charset a document declares in a byte order mark or a <meta> near its start, or
     // empty.
     static QString sniffCharset(const QByteArray &bytes);
-    // Text as application/x-www-form-urlencoded bytes of `charset` (UTF-8 when unknown).
-    static QByteArray formEncode(const QString &text, const QString &charset);
 
 private:
     struct Node

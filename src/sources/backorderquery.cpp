@@ -1,8 +1,7 @@
 #include "backorderquery.h"
 
+#include "platform/charsetconverter.h"
 #include "searchpanel.h"
-
-#include <QStringEncoder>
 
 #include <cmath>
 
@@ -32,26 +31,13 @@ QString maxLengthPiece(const SearchPanel &panel)
     return u"&maxlen="_s + QString::number(maxlen);
 }
 
-} // namespace
-
-QString gb2312FormEncode(const QString &text)
+// How the site's own GB2312 form sends a text.
+QString gb2312(const QString &text)
 {
-    QStringEncoder encoder("GB18030");
-    const QByteArray bytes = encoder.encode(text);
-    QString encoded;
-    encoded.reserve(bytes.size() * 3);
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '_' || c == '.' || c == '*')
-            encoded += QLatin1Char(char(c));
-        else if (c == ' ')
-            encoded += u'+';
-        else
-            encoded += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
-    }
-    return encoded;
+    return QString::fromLatin1(CharsetConverter::formEncode(text, u"gb2312"_s));
 }
+
+} // namespace
 
 QString queryFromPanel(const SearchPanel &panel)
 {
@@ -71,9 +57,9 @@ QString queryFromPanel(const SearchPanel &panel)
     if (panel.letters())
         query += u"&letter=1"_s;
     const QString date = panel.dateText();
-    query += u"&deldate="_s + (isDateLike(date) ? date : gb2312FormEncode(date));
+    query += u"&deldate="_s + (isDateLike(date) ? date : gb2312(date));
     if (!panel.keyword().isEmpty())
-        query += u"&keyword="_s + gb2312FormEncode(panel.keyword());
+        query += u"&keyword="_s + gb2312(panel.keyword());
     query += maxLengthPiece(panel);
     return query;
 }

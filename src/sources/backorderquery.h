@@ -12,9 +12,6 @@ inline constexpr int NamesPerPage = 90;
 // The query after "?", from the panel as it stands.
 QString queryFromPanel(const SearchPanel &panel);
 
-// How the site's own GB2312 form sends a text: bytes outside the unreserved ASCII set as %XX,
-// a blank as "+".
-QString gb2312FormEncode(const QString &text);
 
 // Number of result pages for a summary page: its name count / 90, rounded to the nearest whole
 // number (a half to the even one), plus one. A page without a readable count gives 1.
