@@ -30,13 +30,7 @@ RowId ResultTable::AppendRow(ResultView view, const QString &domain)
 
 RowId ResultTable::AppendCopiedRow(ResultView target, ResultView source, int sourceRow)
 {
-    const ResultViewModel *from = model(source);
-    if (sourceRow < 1 || sourceRow > from->rowCountOfView())
-        return 0;
-    std::array<QString, ResultColumn::Count> cells;
-    for (int column = 0; column < ResultColumn::Count; ++column)
-        cells[column] = from->cell(sourceRow, column);
-    return model(target)->appendCopy(cells);
+    return model(target)->appendCopyOf(*model(source), sourceRow);
 }
 
 int ResultTable::RowCount(ResultView view) const

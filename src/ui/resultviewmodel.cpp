@@ -32,18 +32,12 @@ RowId ResultViewModel::appendRow(const QString &number, const QString &domain)
     return appendPacked(std::move(row));
 }
 
-RowId ResultViewModel::appendCopy(const std::array<QString, ResultColumn::Count> &cells)
+RowId ResultViewModel::appendCopyOf(const ResultViewModel &source, int row)
 {
-    Row row{0, {}, {}};
-    qsizetype total = 0;
-    for (const QString &cell : cells)
-        total += cell.size();
-    row.cells.reserve(total);
-    for (int column = 0; column < ResultColumn::Count; ++column) {
-        row.cells += cells[column];
-        row.ends[column] = quint32(row.cells.size());
-    }
-    return appendPacked(std::move(row));
+    if (!source.validRow(row))
+        return 0;
+    const Row &original = source.m_rows[row - 1];
+    return appendPacked(Row{0, original.cells, original.ends});
 }
 
 RowId ResultViewModel::appendPacked(Row &&row)

@@ -31,7 +31,8 @@ public:
     int columnWidth(int column) const;
 
     RowId appendRow(const QString &number, const QString &domain);
-    RowId appendCopy(const std::array<QString, ResultColumn::Count> &cells);
+    // A copy of a row of another view, its number text included, as one packed string.
+    RowId appendCopyOf(const ResultViewModel &source, int row);
     int rowCountOfView() const { return int(m_rows.size()); }
     QString cell(int row, int column) const;
     QStringView cellView(int row, int column) const;
