@@ -4,7 +4,7 @@
 #include "platform/recorders.h"
 #include "sources/deletionfile.h"
 #include "sources/searchpanel.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 using namespace Qt::StringLiterals;
 

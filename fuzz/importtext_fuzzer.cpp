@@ -1,7 +1,7 @@
 // Typed or pasted names through the import panel: Text4, then 确认添加.
 #include "fuzzsupport.h"
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 #include "filters/pingyin.h"
 #include "fuzzsupport.h"
 #include "platform/recorders.h"
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -3,8 +3,8 @@
 #include "filters/pingyin.h"
 #include "filters/resultfilter.h"
 #include "platform/recorders.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "sources/searchpanel.h"
 
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The quorvel program: the main window, on the configured service hosts.
 #include "fetch/servicetable.h"
 #include "simulatorprocess.h"
-#include "ui/mainform.h"
-#include "ui/window/desktopservices.h"
-#include "ui/window/form1.h"
+#include "form/mainform.h"
+#include "window/desktopservices.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

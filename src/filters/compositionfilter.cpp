@@ -1,8 +1,8 @@
 #include "compositionfilter.h"
 
 #include "pingyin.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "pinyintables.h"
 #include "platform/messageboxes.h"
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "resultfilter.h"
 
 #include "cellnumber.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 #include <optional>
 

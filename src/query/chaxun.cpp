@@ -7,8 +7,8 @@
 #include "fetch/httppage2.h"
 #include "fetch/servicetable.h"
 #include "platform/eventpump.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 #include <QPointer>
 #include <QUrl>

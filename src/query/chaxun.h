@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/resultviewmodel.h"
+#include "model/resultviewmodel.h"
 
 #include <QObject>
 #include <QString>

@@ -6,8 +6,8 @@
 #include "fetch/httppage2.h"
 #include "fetch/servicetable.h"
 #include "searchpanel.h"
-#include "ui/formcontrol.h"
-#include "ui/resulttable.h"
+#include "model/formcontrol.h"
+#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include "fetch/httppage2.h"
 #include "fetch/servicetable.h"
 #include "searchpanel.h"
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "fetch/servicetable.h"
 #include "platform/messageboxes.h"
-#include "ui/formmodel.h"
+#include "model/formmodel.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "searchpanel.h"
 
-#include "ui/formmodel.h"
+#include "model/formmodel.h"
 
 using namespace Qt::StringLiterals;
 

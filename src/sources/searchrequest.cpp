@@ -4,8 +4,8 @@
 #include "guoji.h"
 #include "guonei.h"
 #include "searchpanel.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 

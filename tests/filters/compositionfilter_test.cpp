@@ -1,8 +1,8 @@
 #include "filters/compositionfilter.h"
 #include "filters/pingyin.h"
 #include "platform/recorders.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "filters/pingyin.h"
 #include "filters/pinyintables.h"
 #include "platform/recorders.h"
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "filters/cellnumber.h"
 #include "filters/resultfilter.h"
-#include "ui/formmodel.h"
-#include "ui/resulttable.h"
+#include "model/formmodel.h"
+#include "model/resulttable.h"
 
 #include <gtest/gtest.h>
 

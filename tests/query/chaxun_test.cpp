@@ -4,7 +4,7 @@
 #include "platform/recorders.h"
 #include "platform/windowlesstimers.h"
 #include "query/przhihuoqu.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <QStringEncoder>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "sources/backorderquery.h"
 #include "sources/backorderrows.h"
 #include "sources/searchpanel.h"
-#include "ui/formmodel.h"
+#include "model/formmodel.h"
 
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <gtest/gtest.h>
 

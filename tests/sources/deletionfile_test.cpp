@@ -2,7 +2,7 @@
 #include "sources/searchpanel.h"
 
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/pageloader.h"
 #include "platform/recorders.h"
 #include "sources/lookup.h"
-#include "ui/formmodel.h"
+#include "model/formmodel.h"
 
 #include <QStringEncoder>
 #include <QTest>

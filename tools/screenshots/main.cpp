@@ -6,7 +6,7 @@
 
 #include "fetch/servicetable.h"
 #include "platform/recorders.h"
-#include "ui/window/form1.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "query/yinqin.h"
 #include "sources/deletionfile.h"
 #include "sources/searchpanel.h"
-#include "ui/window/form1.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

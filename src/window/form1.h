@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <QUrl>
 #include <QWidget>

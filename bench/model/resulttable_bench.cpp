@@ -1,5 +1,5 @@
 // The result table under a whole day of deletions: appends, measure writes, heap held.
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

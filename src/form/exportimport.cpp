@@ -1,10 +1,10 @@
 #include "exportimport.h"
 
-#include "formmodel.h"
+#include "model/formmodel.h"
 #include "mainform.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
-#include "resulttable.h"
+#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 

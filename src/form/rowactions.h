@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resulttable.h"
+#include "model/resulttable.h"
 
 #include <QObject>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "ui/updatecheck.h"
+#include "form/updatecheck.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

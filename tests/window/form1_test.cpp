@@ -1,8 +1,8 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "ui/window/controlbinding.h"
-#include "ui/window/form1.h"
+#include "window/controlbinding.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/resulttable.h"
+#include "model/resulttable.h"
 
 #include <QTableView>
 

@@ -1,7 +1,7 @@
 #include "rowactions.h"
 
 #include "fetch/servicetable.h"
-#include "formmodel.h"
+#include "model/formmodel.h"
 #include "platform/urlopener.h"
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,5 @@
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "loopbackserver.h"
 #include "platform/httprequest.h"
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

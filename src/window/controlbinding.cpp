@@ -1,6 +1,6 @@
 #include "controlbinding.h"
 
-#include "ui/formcontrol.h"
+#include "model/formcontrol.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

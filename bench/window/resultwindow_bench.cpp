@@ -1,7 +1,7 @@
 // The main window with a whole day of deletions in its list: appending while the view is on
 // screen, and painting as the user scrolls (offscreen platform, real widgets).
 #include "platform/recorders.h"
-#include "ui/window/form1.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "ui/mainform.h"
+#include "form/mainform.h"
 
 #include <QSignalSpy>
 #include <QTest>
