@@ -1,4 +1,6 @@
 # Compiled-in host of every outside service, as "host" or "host:port" (port 80 when left out).
+# Live services (rdap whois tranco openpagerank pool dynadot) go over https (WHOIS over TCP) to
+# their public host until overridden; an override sends them over plain http to host:port.
 # Services without a public host get a placeholder under .invalid; point them somewhere with
 # --service-host at run time.
 set(QUORVEL_SERVICE_HOST_DEFAULTS
@@ -13,7 +15,13 @@ set(QUORVEL_SERVICE_HOST_DEFAULTS
     prrelay    "prrelay.quorvel.invalid"        "vendor's PageRank relay"
     toolbarpr  "toolbarqueries.google.com"      "Google toolbar PageRank service"
     lookup     "lookup.quorvel.invalid"         "domain-deletion look-up page"
-    update     "update.quorvel.invalid"         "vendor's update service")
+    update     "update.quorvel.invalid"         "vendor's update service"
+    rdap       "data.iana.org"                  "RDAP bootstrap (registry servers come from it)"
+    whois      "whois.cnnic.cn:43"              "CNNIC WHOIS, port 43"
+    tranco     "tranco-list.eu"                 "Tranco popularity list"
+    openpagerank "openpagerank.com"             "OpenPageRank API"
+    pool       "www.pool.com"                   "Pool.com deleting-domains list"
+    dynadot    "www.dynadot.com"                "Dynadot backorder list")
 
 set(QUORVEL_SERVICE_KEYS "")
 list(LENGTH QUORVEL_SERVICE_HOST_DEFAULTS _count)

@@ -17,9 +17,10 @@ struct ServiceInfo
     Service service;
     const char *key;
     const char *defaultHost;
+    bool live = false;
 };
 
-constexpr std::array<ServiceInfo, 12> Infos{{
+constexpr std::array<ServiceInfo, 18> Infos{{
     {Service::Registry, "registry", QUORVEL_HOST_REGISTRY},
     {Service::Backorder, "backorder", QUORVEL_HOST_BACKORDER},
     {Service::Baidu, "baidu", QUORVEL_HOST_BAIDU},
@@ -32,6 +33,12 @@ constexpr std::array<ServiceInfo, 12> Infos{{
     {Service::ToolbarPr, "toolbarpr", QUORVEL_HOST_TOOLBARPR},
     {Service::Lookup, "lookup", QUORVEL_HOST_LOOKUP},
     {Service::Update, "update", QUORVEL_HOST_UPDATE},
+    {Service::Rdap, "rdap", QUORVEL_HOST_RDAP, true},
+    {Service::Whois, "whois", QUORVEL_HOST_WHOIS, true},
+    {Service::Tranco, "tranco", QUORVEL_HOST_TRANCO, true},
+    {Service::OpenPageRank, "openpagerank", QUORVEL_HOST_OPENPAGERANK, true},
+    {Service::Pool, "pool", QUORVEL_HOST_POOL, true},
+    {Service::Dynadot, "dynadot", QUORVEL_HOST_DYNADOT, true},
 }};
 
 constexpr size_t indexOf(Service service)
@@ -41,6 +48,9 @@ constexpr size_t indexOf(Service service)
 
 bool isValidHost(const QString &host)
 {
+    // A zone id ("[fe80::1%2]") cannot stand in a URL's host as written; refuse it plainly.
+    if (host.contains(u'%'))
+        return false;
     if (host.startsWith(u'['))
         return host.endsWith(u']')
             && QHostAddress(host.mid(1, host.size() - 2)).protocol()
@@ -57,6 +67,10 @@ std::optional<ServiceTable::Endpoint> parseHostPort(const QString &text, QString
     const QString portText = colon < 0 ? QString() : text.mid(colon + 1);
     if (host.isEmpty()) {
         *error = u"no host in \"%1\""_s.arg(text);
+        return std::nullopt;
+    }
+    if (host.contains(u'%')) {
+        *error = u'"' + host + u"\": a zone id (after %) cannot be used; give a global address"_s;
         return std::nullopt;
     }
     if (!isValidHost(host)) {
@@ -93,6 +107,12 @@ std::array<ServiceTable::Endpoint, Infos.size()> &current()
 {
     static std::array<ServiceTable::Endpoint, Infos.size()> endpoints = defaults();
     return endpoints;
+}
+
+std::array<bool, Infos.size()> &overridden()
+{
+    static std::array<bool, Infos.size()> flags{};
+    return flags;
 }
 
 struct Override
@@ -132,9 +152,11 @@ void apply(const Override &change)
 {
     if (change.service) {
         current()[indexOf(*change.service)] = change.endpoint;
+        overridden()[indexOf(*change.service)] = true;
         return;
     }
     current().fill(change.endpoint);
+    overridden().fill(true);
 }
 
 } // namespace
@@ -174,9 +196,34 @@ ServiceTable::Endpoint ServiceTable::defaultEndpoint(Service service)
 QString ServiceTable::baseUrl(Service service)
 {
     const Endpoint e = endpoint(service);
+    if (isLive(service) && !isOverridden(service))
+        return u"https://"_s + e.host;
     if (e.port == 80)
         return u"http://"_s + e.host;
-    return u"http://%1:%2"_s.arg(e.host).arg(e.port);
+    // Concatenated, not arg()-chained: a host's own text must never be taken for a placeholder.
+    return u"http://"_s + e.host + u':' + QString::number(e.port);
+}
+
+bool ServiceTable::isLive(Service service)
+{
+    return Infos[indexOf(service)].live;
+}
+
+bool ServiceTable::isOverridden(Service service)
+{
+    return overridden()[indexOf(service)];
+}
+
+QUrl ServiceTable::routedUrl(Service service, const QUrl &url)
+{
+    if (!isOverridden(service))
+        return url;
+    const Endpoint e = endpoint(service);
+    QUrl routed = url;
+    routed.setScheme(u"http"_s);
+    routed.setHost(e.host.startsWith(u'[') ? e.host.mid(1, e.host.size() - 2) : e.host);
+    routed.setPort(e.port);
+    return routed;
 }
 
 bool ServiceTable::applyOverride(const QString &setting, QString *error)
@@ -218,4 +265,5 @@ bool ServiceTable::applyCommandLine(const QCommandLineParser &parser, QString *e
 void ServiceTable::reset()
 {
     current() = defaults();
+    overridden().fill(false);
 }

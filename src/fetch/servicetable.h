@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -24,6 +25,13 @@ enum class Service {
     ToolbarPr, // Google toolbar /search
     Lookup, // /DomainDel/
     Update, // version file
+    // Live services: https to their public host, plain http once overridden.
+    Rdap, // the IANA bootstrap and every registry RDAP server
+    Whois, // WHOIS over TCP (port 43)
+    Tranco, // popularity list id and download
+    OpenPageRank,
+    Pool, // Pool.com's zipped deleting-domains list
+    Dynadot, // Dynadot's backorder CSV
 };
 
 class ServiceTable
@@ -43,8 +51,16 @@ public:
 
     static Endpoint endpoint(Service service);
     static Endpoint defaultEndpoint(Service service);
-    // "http://host" or "http://host:port" when the port is not 80; no trailing slash.
+    // "http://host" or "http://host:port" when the port is not 80; no trailing slash. A live
+    // service that is not overridden: "https://host".
     static QString baseUrl(Service service);
+    static bool isLive(Service service);
+    // True once a --service-host value (for every service or this one) points it elsewhere.
+    static bool isOverridden(Service service);
+    // Where a request for `url` on behalf of a live service goes: unchanged while the service
+    // keeps its public hosts; once overridden, the same path and query over http to host:port.
+    // (RDAP's registry servers come from the bootstrap file, on many hosts.)
+    static QUrl routedUrl(Service service, const QUrl &url);
 
     // `setting` is "host:port" (every service) or "key=host:port" (one service). On a bad one
     // nothing changes and *error (when given) says why.

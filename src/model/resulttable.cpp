@@ -48,6 +48,36 @@ void ResultTable::SetCell(ResultView view, int row, int column, const QString &t
     model(view)->setCell(row, column, text);
 }
 
+void ResultTable::setValue(ResultView view, int row, int column, const MeasureValue &value)
+{
+    model(view)->setValue(row, column, value);
+}
+
+MeasureValue ResultTable::value(ResultView view, int row, int column) const
+{
+    return model(view)->value(row, column);
+}
+
+bool ResultTable::isFailed(ResultView view, int row, int column) const
+{
+    return model(view)->isFailed(row, column);
+}
+
+bool ResultTable::setValueOfRow(ResultView view, RowId id, int column, const MeasureValue &value)
+{
+    const int row = rowIndexOf(view, id);
+    if (row == 0)
+        return false;
+    setValue(view, row, column, value);
+    return true;
+}
+
+void ResultTable::setColumnHeader(int column, const QString &text)
+{
+    m_main.setHeaderText(column, text);
+    m_filtered.setHeaderText(column, text);
+}
+
 void ResultTable::RemoveRow(ResultView view, int row)
 {
     model(view)->removeRow(row);

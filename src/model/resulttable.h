@@ -51,6 +51,10 @@ public:
     int RowCount(ResultView view) const;
     QString Cell(ResultView view, int row, int column) const;
     void SetCell(ResultView view, int row, int column, const QString &text);
+    // A measure's answer or failure; a failed cell reads "失败" and knows its cause.
+    void setValue(ResultView view, int row, int column, const MeasureValue &value);
+    MeasureValue value(ResultView view, int row, int column) const;
+    bool isFailed(ResultView view, int row, int column) const;
     void RemoveRow(ResultView view, int row);
     // The rows for which `doomed` holds, judged before any goes, removed in one pass; the
     // others keep their order and number texts. Returns how many went.
@@ -63,6 +67,9 @@ public:
     int rowIndexOf(ResultView view, RowId id) const;
     // Writes into the row with that identity wherever it now stands; false once it is gone.
     bool setCellOfRow(ResultView view, RowId id, int column, const QString &text);
+    bool setValueOfRow(ResultView view, RowId id, int column, const MeasureValue &value);
+    // Names what a column shows, in both views (e.g. "Tranco排名" when Tranco feeds the rank).
+    void setColumnHeader(int column, const QString &text);
 
     void ShowMainView();
     void ShowFilteredView();

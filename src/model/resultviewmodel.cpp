@@ -1,6 +1,7 @@
 #include "resultviewmodel.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 RowId nextRowId = 1;
@@ -8,13 +9,31 @@ RowId nextRowId = 1;
 
 ResultViewModel::ResultViewModel(QObject *parent)
     : QAbstractTableModel(parent)
-{ }
+{
+    for (int column = 0; column < ResultColumn::Count; ++column)
+        m_headerTexts[column] = ResultColumn::headerText(column);
+}
+
+QString ResultViewModel::headerText(int column) const
+{
+    return validColumn(column) ? m_headerTexts[column] : QString();
+}
+
+void ResultViewModel::setHeaderText(int column, const QString &text)
+{
+    if (!validColumn(column) || m_headerTexts[column] == text)
+        return;
+    m_headerTexts[column] = text;
+    if (m_hasColumns)
+        Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
 
 void ResultViewModel::setUpColumns()
 {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_failureReasons.clear();
     m_hasColumns = true;
     endResetModel();
 }
@@ -37,7 +56,13 @@ RowId ResultViewModel::appendCopyOf(const ResultViewModel &source, int row)
     if (!source.validRow(row))
         return 0;
     const Row &original = source.m_rows[row - 1];
-    return appendPacked(Row{0, original.cells, original.ends});
+    const RowId id = appendPacked(Row{0, original.cells, original.ends, original.failed});
+    for (int column = 0; column < ResultColumn::Count; ++column) {
+        if (original.failed & (1u << column))
+            m_failureReasons.insert(reasonKey(id, column),
+                                    source.m_failureReasons.value(reasonKey(original.id, column)));
+    }
+    return id;
 }
 
 RowId ResultViewModel::appendPacked(Row &&row)
@@ -70,19 +95,57 @@ QStringView ResultViewModel::cellView(int row, int column) const
 
 void ResultViewModel::setCell(int row, int column, const QString &text)
 {
+    writeCell(row, column, text, false);
+}
+
+void ResultViewModel::setValue(int row, int column, const MeasureValue &value)
+{
+    writeCell(row, column, value.text, value.failed);
+    if (value.failed && validRow(row) && validColumn(column))
+        m_failureReasons.insert(reasonKey(m_rows[row - 1].id, column), value.reason);
+}
+
+MeasureValue ResultViewModel::value(int row, int column) const
+{
+    if (!isFailed(row, column))
+        return MeasureValue::answer(cell(row, column));
+    return {cell(row, column), true,
+            m_failureReasons.value(reasonKey(m_rows[row - 1].id, column))};
+}
+
+bool ResultViewModel::isFailed(int row, int column) const
+{
+    return validRow(row) && validColumn(column) && (m_rows[row - 1].failed & (1u << column));
+}
+
+int ResultViewModel::failedCellCount() const
+{
+    int count = 0;
+    for (const Row &row : m_rows)
+        count += std::popcount(row.failed);
+    return count;
+}
+
+void ResultViewModel::writeCell(int row, int column, const QString &text, bool failed)
+{
     if (!validRow(row) || !validColumn(column))
         return;
     Row &target = m_rows[row - 1];
+    const quint16 bit = quint16(1u << column);
+    const bool wasFailed = target.failed & bit;
+    if (wasFailed && !failed)
+        m_failureReasons.remove(reasonKey(target.id, column));
+    target.failed = failed ? quint16(target.failed | bit) : quint16(target.failed & ~bit);
     const quint32 begin = column == 0 ? 0 : target.ends[column - 1];
     const quint32 oldLength = target.ends[column] - begin;
-    if (QStringView(target.cells).mid(begin, oldLength) == text)
+    if (wasFailed == failed && !failed && QStringView(target.cells).mid(begin, oldLength) == text)
         return;
     target.cells.replace(begin, oldLength, text);
     const qint64 delta = qint64(text.size()) - qint64(oldLength);
     for (int c = column; c < ResultColumn::Count; ++c)
         target.ends[c] = quint32(qint64(target.ends[c]) + delta);
     const QModelIndex changed = index(row - 1, column);
-    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole, Qt::ToolTipRole, FailedRole});
 }
 
 void ResultViewModel::removeRow(int row)
@@ -153,6 +216,7 @@ void ResultViewModel::clear()
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_failureReasons.clear();
     endResetModel();
 }
 
@@ -186,10 +250,18 @@ QVariant ResultViewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
+    const Row &row = m_rows[index.row()];
+    const bool failed = row.failed & (1u << index.column());
     switch (role) {
     case Qt::DisplayRole:
+        return cellOf(row, index.column()).toString();
     case Qt::ToolTipRole:
-        return cellOf(m_rows[index.row()], index.column()).toString();
+        if (failed)
+            return QString(QStringLiteral("失败：")
+                           + m_failureReasons.value(reasonKey(row.id, index.column())));
+        return cellOf(row, index.column()).toString();
+    case FailedRole:
+        return failed;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:
@@ -202,7 +274,7 @@ QVariant ResultViewModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || !m_hasColumns || !validColumn(section))
         return {};
     if (role == Qt::DisplayRole)
-        return ResultColumn::headerText(section);
+        return m_headerTexts[section];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "measurevalue.h"
 #include "resultcolumns.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringView>
 
 #include <array>
@@ -36,7 +38,18 @@ public:
     int rowCountOfView() const { return int(m_rows.size()); }
     QString cell(int row, int column) const;
     QStringView cellView(int row, int column) const;
+    // Writes an answer: the cell is no longer failed.
     void setCell(int row, int column, const QString &text);
+    // Writes an answer or a failure ("失败", its cause kept for the tooltip).
+    void setValue(int row, int column, const MeasureValue &value);
+    MeasureValue value(int row, int column) const;
+    bool isFailed(int row, int column) const;
+    // How many cells of the view are failed now.
+    int failedCellCount() const;
+
+    // The header of a column: what the column shows (a provider may rename a measure's column).
+    QString headerText(int column) const;
+    void setHeaderText(int column, const QString &text);
     void removeRow(int row);
     // Removes every row for which `doomed` (given the 1-based index) holds, judging all rows as
     // the view stands before any goes; the rest keep their order. One pass, so thinning a large
@@ -47,6 +60,9 @@ public:
     RowId rowId(int row) const;
     // The row's current 1-based index, or 0 when the row is gone.
     int rowIndexOf(RowId id) const;
+
+    // True on a failed cell, for the view to draw it apart.
+    static constexpr int FailedRole = Qt::UserRole + 1;
 
     // QAbstractItemModel
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -61,13 +77,20 @@ private:
         RowId id;
         QString cells;
         std::array<quint32, ResultColumn::Count> ends;
+        quint16 failed = 0; // one bit per column
     };
+    static_assert(ResultColumn::Count <= 16);
 
     bool validRow(int row) const { return row >= 1 && row <= int(m_rows.size()); }
     static bool validColumn(int column) { return column >= 0 && column < ResultColumn::Count; }
     static QStringView cellOf(const Row &row, int column);
     RowId appendPacked(Row &&row);
+    void writeCell(int row, int column, const QString &text, bool failed);
+    static quint64 reasonKey(RowId id, int column) { return id * 16 + quint64(column); }
 
     std::vector<Row> m_rows;
     bool m_hasColumns = false;
+    // Failures are few: their causes live beside the rows, keyed by row identity and column.
+    QHash<quint64, QString> m_failureReasons;
+    std::array<QString, ResultColumn::Count> m_headerTexts;
 };

@@ -1,0 +1,171 @@
+#include "fetch/livehttp.h"
+
+#include "fetch/pacer.h"
+#include "platform/httprequest.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+QByteArray HttpAnswer::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+namespace LiveHttp {
+
+int retryAfterMs(const QByteArray &value, int fallbackMs)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return fallbackMs;
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    if (ok)
+        return int(std::clamp<qint64>(seconds, 0, 24 * 3600) * 1000);
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!when.isValid())
+        return fallbackMs;
+    return int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().msecsTo(when), 0,
+                                  qint64(24) * 3600 * 1000));
+}
+
+namespace {
+
+Failure transportFailure(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // setTransferTimeout aborts this way
+        return {FailureCause::Timeout, 0, reply.errorString()};
+    default:
+        return {FailureCause::Connection, 0, reply.errorString()};
+    }
+}
+
+// One request from start to its single report.
+class LiveCall : public QObject, public std::enable_shared_from_this<LiveCall>
+{
+public:
+    LiveCall(LiveRequest request, QObject *context, std::function<void(Outcome<HttpAnswer>)> done)
+        : m_request(std::move(request))
+        , m_context(context)
+        , m_done(std::move(done))
+        , m_pacer(Pacer::forKey(m_request.pacerKey.isEmpty() ? ServiceTable::key(m_request.service)
+                                                             : m_request.pacerKey))
+    { }
+
+    void start()
+    {
+        const QUrl url = ServiceTable::routedUrl(m_request.service, m_request.url);
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setMaximumRedirectsAllowed(5);
+        request.setTransferTimeout(m_request.timeoutMs);
+        request.setHeader(QNetworkRequest::UserAgentHeader, u"Quorvel/8.8"_s);
+        for (const auto &[name, value] : m_request.headers)
+            request.setRawHeader(name, value);
+        m_reply = HttpRequest::networkAccessManager()->get(request);
+        m_reply->setReadBufferSize(0);
+        connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+            // Within the host the request went to, and never from https down to http.
+            const QUrl from = m_reply->url();
+            if (target.host().compare(from.host(), Qt::CaseInsensitive) == 0
+                && target.port() == from.port()
+                && !(from.scheme() == u"https"_s && target.scheme() != u"https"_s))
+                Q_EMIT m_reply->redirectAllowed();
+            else
+                m_stoppedAtRedirect = true;
+        });
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+            if (m_reply->bytesAvailable() + m_body.size() > m_request.maxBytes) {
+                m_tooLarge = true;
+                m_reply->abort();
+                return;
+            }
+            m_body += m_reply->readAll();
+        });
+        // The reply keeps the call alive until it is deleted itself.
+        connect(m_reply, &QNetworkReply::finished, this, [this, keep = shared_from_this()] {
+            finish();
+        });
+    }
+
+private:
+    void finish()
+    {
+        m_pacer.release();
+        m_reply->deleteLater();
+        if (!m_context)
+            return;
+        if (!m_tooLarge && m_reply->bytesAvailable() + m_body.size() > m_request.maxBytes)
+            m_tooLarge = true;
+        if (m_tooLarge) {
+            m_done(Failure{FailureCause::BodyTooLarge, 0, {}});
+            return;
+        }
+        m_body += m_reply->readAll();
+        const QVariant statusAttribute
+            = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusAttribute.isValid()) {
+            m_done(transportFailure(*m_reply));
+            return;
+        }
+        HttpAnswer answer;
+        answer.status = statusAttribute.toInt();
+        answer.body = std::move(m_body);
+        answer.url = m_reply->url();
+        for (const auto &pair : m_reply->rawHeaderPairs())
+            answer.headers.append({pair.first, pair.second});
+        if (answer.status == 429) {
+            m_pacer.pauseFor(retryAfterMs(answer.header("Retry-After"), 60000));
+            m_done(Failure{FailureCause::RateLimited, 429, {}});
+            return;
+        }
+        if (answer.status >= 400 && !m_request.answerStatuses.contains(answer.status)) {
+            m_done(Failure{FailureCause::HttpStatus, answer.status, {}});
+            return;
+        }
+        // A transport error after a good status (reset in the middle of the body).
+        if (m_reply->error() != QNetworkReply::NoError && answer.status < 300
+            && !m_stoppedAtRedirect) {
+            m_done(transportFailure(*m_reply));
+            return;
+        }
+        m_done(std::move(answer));
+    }
+
+    LiveRequest m_request;
+    QPointer<QObject> m_context;
+    std::function<void(Outcome<HttpAnswer>)> m_done;
+    Pacer &m_pacer;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    bool m_tooLarge = false;
+    bool m_stoppedAtRedirect = false;
+};
+
+} // namespace
+
+void get(const LiveRequest &request, QObject *context,
+         std::function<void(Outcome<HttpAnswer>)> done)
+{
+    auto call = std::make_shared<LiveCall>(request, context, std::move(done));
+    Pacer &pacer = Pacer::forKey(request.pacerKey.isEmpty() ? ServiceTable::key(request.service)
+                                                            : request.pacerKey);
+    // The pacer holds the call until a slot is free; a call whose context went meanwhile is
+    // never started and never reported.
+    pacer.acquire(context, [call] { call->start(); });
+}
+
+} // namespace LiveHttp
