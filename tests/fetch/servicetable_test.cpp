@@ -19,7 +19,7 @@ protected:
 TEST_F(ServiceTableTest, DefaultsAreCompiledInWithStableKeys)
 {
     const QList<Service> services = ServiceTable::services();
-    EXPECT_EQ(services.size(), 12);
+    EXPECT_EQ(services.size(), 18);
     for (Service s : services) {
         SCOPED_TRACE(ServiceTable::key(s).toStdString());
         EXPECT_EQ(ServiceTable::serviceForKey(ServiceTable::key(s)), s);
@@ -29,6 +29,31 @@ TEST_F(ServiceTableTest, DefaultsAreCompiledInWithStableKeys)
     EXPECT_EQ(ServiceTable::baseUrl(Service::Baidu), u"http://www.baidu.com"_s);
     EXPECT_EQ(ServiceTable::key(Service::AlexaSite), u"alexasite"_s);
     EXPECT_TRUE(ServiceTable::endpoint(Service::Backorder).host.endsWith(u".invalid"_s));
+}
+
+// Live services keep https and their public hosts until overridden; then the same path and
+// query go over plain http to the override (the simulator, a test server).
+TEST_F(ServiceTableTest, LiveServicesRouteToTheirOverride)
+{
+    const QUrl registry(u"https://rdap.verisign.com/com/v1/domain/abc.com?x=1"_s);
+    EXPECT_EQ(ServiceTable::baseUrl(Service::Tranco), u"https://tranco-list.eu"_s);
+    EXPECT_EQ(ServiceTable::routedUrl(Service::Rdap, registry), registry);
+    EXPECT_EQ(ServiceTable::endpoint(Service::Whois).port, 43);
+
+    ASSERT_TRUE(ServiceTable::applyOverride(u"rdap=127.0.0.1:8080"_s));
+    EXPECT_EQ(ServiceTable::routedUrl(Service::Rdap, registry).toString(),
+              u"http://127.0.0.1:8080/com/v1/domain/abc.com?x=1"_s);
+    EXPECT_FALSE(ServiceTable::isOverridden(Service::Tranco));
+
+    ASSERT_TRUE(ServiceTable::applyOverride(u"[::1]:9000"_s));
+    EXPECT_EQ(ServiceTable::baseUrl(Service::Tranco), u"http://[::1]:9000"_s);
+    EXPECT_EQ(ServiceTable::routedUrl(Service::Rdap, registry).toString(),
+              u"http://[::1]:9000/com/v1/domain/abc.com?x=1"_s);
+
+    // A zone id is refused plainly instead of being folded into a wrong URL.
+    QString error;
+    EXPECT_FALSE(ServiceTable::applyOverride(u"[fe80::1%2]:8080"_s, &error));
+    EXPECT_TRUE(error.contains(u"zone id"_s)) << error.toStdString();
 }
 
 TEST_F(ServiceTableTest, OverrideSettings)
