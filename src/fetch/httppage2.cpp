@@ -49,6 +49,7 @@ void HTTPPage2::SubIniData(const QString &Url, const QString &Charset,
 {
     const std::shared_ptr<HTTPPage2> self = shared_from_this();
     StopByHand();
+    m_lastStatus = 0;
     if (isBlank(Url)) {
         raise(QString());
         return;
@@ -103,6 +104,7 @@ void HTTPPage2::xTimer1_Tick()
     }
 
     QString text;
+    m_lastStatus = m_request->status();
     try {
         const std::optional<QByteArray> body = m_request->responseBody();
         if (!body)

@@ -40,6 +40,9 @@ public:
     void SubIniData(const QString &Url, const QString &Charset, const QString &TimeoutSeconds);
     // Abandons the fetch in flight; no HttpEvent follows.
     void StopByHand();
+    // The HTTP status of the page just reported (0 when none came back); read it inside the
+    // HttpEvent handler.
+    int lastStatus() const { return m_lastStatus; }
 
 Q_SIGNALS:
     void HttpEvent(QString &PageText);
@@ -54,4 +57,5 @@ private:
     qint64 m_startTime = 0;
     QString m_charset;
     qint32 m_timeoutSeconds = 0;
+    int m_lastStatus = 0;
 };

@@ -17,6 +17,7 @@ enum class FailureCause {
     Blocked, // the service refuses this name (robots, administrative block)
     Unparsable, // an answer that is not in the one shape the service always uses
     NotConfigured, // no host, key or list for the provider
+    BadRequest, // no request could be made for this name
 };
 
 struct Failure

@@ -9,7 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString getPage(const QString &url, const QString &charset, int timeoutSeconds)
+struct Page
+{
+    int status = 0;
+    QString text;
+};
+
+Outcome<Page> fetchPage(const QString &url, const QString &charset, int timeoutSeconds)
 {
     try {
         HttpRequest request;
@@ -19,12 +25,20 @@ QString getPage(const QString &url, const QString &charset, int timeoutSeconds)
         while (request.readyState() != HttpRequest::Completed && !deadline.hasExpired())
             EventPump::waitFor(&request, &HttpRequest::completed, deadline);
         if (request.readyState() != HttpRequest::Completed)
-            return QString();
+            return Failure{FailureCause::Timeout, 0, {}};
         const std::optional<QByteArray> body = request.responseBody();
-        return body ? BytesToText(*body, charset) : QString();
+        if (!body)
+            return Failure{FailureCause::Connection, 0, {}};
+        return Page{request.status(), BytesToText(*body, charset)};
     } catch (const RuntimeError &) {
-        return QString();
+        return Failure{FailureCause::Connection, 0, u"unreadable body"_s};
     }
+}
+
+QString getPage(const QString &url, const QString &charset, int timeoutSeconds)
+{
+    const Outcome<Page> page = fetchPage(url, charset, timeoutSeconds);
+    return page.isAnswer() ? page.value().text : QString();
 }
 
 } // namespace
@@ -32,6 +46,19 @@ QString getPage(const QString &url, const QString &charset, int timeoutSeconds)
 QString GetPageUtf8(const QString &url, int timeoutSeconds)
 {
     return getPage(url, u"UTF-8"_s, timeoutSeconds);
+}
+
+Outcome<QString> FetchPageUtf8(const QString &url, int timeoutSeconds)
+{
+    const Outcome<Page> page = fetchPage(url, u"UTF-8"_s, timeoutSeconds);
+    if (page.isFailure())
+        return page.failure();
+    const int status = page.value().status;
+    if (status == 429)
+        return Failure{FailureCause::RateLimited, 429, {}};
+    if (status >= 400)
+        return Failure{FailureCause::HttpStatus, status, {}};
+    return page.value().text;
 }
 
 QString GetPageGb2312(const QString &url, int timeoutSeconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,10 @@ constexpr int DefaultSyncTimeoutSeconds = 10;
 QString GetPageUtf8(const QString &url, int timeoutSeconds = DefaultSyncTimeoutSeconds);
 // Decodes the body as "gb2312".
 QString GetPageGb2312(const QString &url, int timeoutSeconds = DefaultSyncTimeoutSeconds);
+
+// The same wait, telling a failure (time limit, nothing came back, HTTP status >= 400) apart
+// from a page that came back, however short.
+Outcome<QString> FetchPageUtf8(const QString &url, int timeoutSeconds = DefaultSyncTimeoutSeconds);
 
 // The bytes read in the named charset (matched without regard to case); the empty text when
 // the charset is unknown.

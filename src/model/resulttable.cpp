@@ -103,6 +103,11 @@ int ResultTable::rowIndexOf(ResultView view, RowId id) const
     return model(view)->rowIndexOf(id);
 }
 
+int ResultTable::indexAfter(ResultView view, RowId id) const
+{
+    return model(view)->indexAfter(id);
+}
+
 bool ResultTable::setCellOfRow(ResultView view, RowId id, int column, const QString &text)
 {
     const int row = rowIndexOf(view, id);

@@ -65,6 +65,8 @@ public:
     RowId rowId(ResultView view, int row) const;
     // The row's current index, 0 once it is gone.
     int rowIndexOf(ResultView view, RowId id) const;
+    // The index of the first row after `id` in append order, 0 when there is none.
+    int indexAfter(ResultView view, RowId id) const;
     // Writes into the row with that identity wherever it now stands; false once it is gone.
     bool setCellOfRow(ResultView view, RowId id, int column, const QString &text);
     bool setValueOfRow(ResultView view, RowId id, int column, const MeasureValue &value);

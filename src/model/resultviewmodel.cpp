@@ -236,6 +236,14 @@ int ResultViewModel::rowIndexOf(RowId id) const
     return int(found - m_rows.begin()) + 1;
 }
 
+int ResultViewModel::indexAfter(RowId id) const
+{
+    const auto found
+        = std::upper_bound(m_rows.begin(), m_rows.end(), id,
+                           [](RowId wanted, const Row &row) { return wanted < row.id; });
+    return found == m_rows.end() ? 0 : int(found - m_rows.begin()) + 1;
+}
+
 int ResultViewModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

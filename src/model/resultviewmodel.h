@@ -60,6 +60,9 @@ public:
     RowId rowId(int row) const;
     // The row's current 1-based index, or 0 when the row is gone.
     int rowIndexOf(RowId id) const;
+    // The 1-based index of the first row that came after `id` (whether or not `id` is still
+    // there), or 0 when none did: a cursor that survives rows removed around it.
+    int indexAfter(RowId id) const;
 
     // True on a failed cell, for the view to draw it apart.
     static constexpr int FailedRole = Qt::UserRole + 1;

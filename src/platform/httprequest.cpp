@@ -114,8 +114,10 @@ void HttpRequest::onFinished()
         return;
     if (!m_bodyUnreadable) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid())
+        if (status.isValid()) {
             m_responded = true;
+            m_status = status.toInt();
+        }
         if (m_body.size() + m_reply->bytesAvailable() > MaxBodyBytes) {
             giveUpBody();
             return;

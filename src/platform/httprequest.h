@@ -11,8 +11,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // The asynchronous HTTP request object: open, send, then poll readyState until it reports 4.
-// No headers are set beyond those Qt must send, redirects are followed and the status is never
-// looked at, so an error page is just a body. All requests share one QNetworkAccessManager.
+// No headers are set beyond those Qt must send and redirects are followed; an error page is a
+// body like any other, and status() tells it apart for callers that care. All requests share one QNetworkAccessManager.
 class HttpRequest : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,8 @@ public:
     void abort();
 
     int readyState() const { return m_readyState; }
+    // The HTTP status of the completed response; 0 when none came back.
+    int status() const { return m_status; }
     // Empty optional when nothing came back (a transport error before any response). Throws
     // RuntimeError when the body could not be kept.
     std::optional<QByteArray> responseBody() const;
@@ -54,6 +56,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     int m_readyState = Unsent;
+    int m_status = 0;
     bool m_responded = false;
     bool m_bodyUnreadable = false;
 };

@@ -1,10 +1,14 @@
 #include "chaxun.h"
 
+#include "classicanswer.h"
+#include "livemeasurerun.h"
+#include "measureprovider.h"
 #include "przhihuoqu.h"
 #include "textpieces.h"
 #include "yinqin.h"
 
 #include "fetch/httppage2.h"
+#include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
 #include "platform/eventpump.h"
 #include "model/formmodel.h"
@@ -24,18 +28,17 @@ struct Measure
     Service service;
     const char16_t *pathAndQuery; // the domain form follows
     const char16_t *charset;
-    const char16_t *missing; // the cell when no request can be made
 };
 
 constexpr Measure Measures[Chaxun::MeasureCount] = {
-    {Service::Baidu, u"/s?wd=site%3A", u"gb2312", u"X"},
-    {Service::Baidu, u"/s?wd=domain%3A", u"gb2312", u"X"},
-    {Service::PrRelay, u"/pr.php?id=", u"gb2312", u"0"},
-    {Service::Yahoo, u"/search?bwm=i&p=", u"utf-8", u"X"},
-    {Service::AlexaData, u"/data/?cli=10&dat=snba&ver=7.0&url=", u"utf-8", u"X"},
-    {Service::Registrar, u"/cgi-bin/check.cgi?area_domain=", u"gb2312", u"X"},
-    {Service::Icp, u"/s?q=", u"gb2312", u"X"},
-    {Service::Baidu, u"/s?wd=", u"gb2312", u"无"},
+    {Service::Baidu, u"/s?wd=site%3A", u"gb2312"},
+    {Service::Baidu, u"/s?wd=domain%3A", u"gb2312"},
+    {Service::PrRelay, u"/pr.php?id=", u"gb2312"},
+    {Service::Yahoo, u"/search?bwm=i&p=", u"utf-8"},
+    {Service::AlexaData, u"/data/?cli=10&dat=snba&ver=7.0&url=", u"utf-8"},
+    {Service::Registrar, u"/cgi-bin/check.cgi?area_domain=", u"gb2312"},
+    {Service::Icp, u"/s?q=", u"gb2312"},
+    {Service::Baidu, u"/s?wd=", u"gb2312"},
 };
 
 constexpr int RegistrationMeasure = 5;
@@ -84,8 +87,66 @@ void Chaxun::command1()
     for (int measure = 0; measure < MeasureCount; ++measure) {
         dropQuery(measure);
         QueryRow[measure] = 1;
+        m_onlyFailed[measure] = false;
     }
     StartCheckedQueries();
+}
+
+void Chaxun::retryFailed()
+{
+    for (int measure = 0; measure < MeasureCount; ++measure) {
+        dropQuery(measure);
+        QueryRow[measure] = 1;
+        m_onlyFailed[measure] = true;
+    }
+    StartCheckedQueries();
+}
+
+void Chaxun::setProvider(int measure, MeasureProvider *provider)
+{
+    m_providers[measure] = provider;
+}
+
+MeasureProvider *Chaxun::provider(int measure) const
+{
+    return m_providers[measure];
+}
+
+void Chaxun::startMeasure(int measure)
+{
+    m_runAnnounced = false;
+    if (m_providers[measure])
+        startLiveRun(measure);
+    else
+        startQuery(measure);
+}
+
+void Chaxun::startLiveRun(int measure)
+{
+    if (stopRequested())
+        return;
+    auto *run = new LiveMeasureRun(m_table, columnOf(measure), *m_providers[measure],
+                                   m_onlyFailed[measure], [this] { return stopRequested(); }, this);
+    m_liveRuns[measure] = run;
+    m_active[measure] = true;
+    const quint64 ticket = m_ticket[measure];
+    connect(run, &LiveMeasureRun::finished, this, [this, measure, ticket, run] {
+        run->deleteLater();
+        if (m_ticket[measure] != ticket)
+            return;
+        m_liveRuns[measure] = nullptr;
+        measureEnded(measure);
+    });
+    run->start();
+}
+
+void Chaxun::measureEnded(int measure)
+{
+    m_active[measure] = false;
+    if (!isQuerying() && !m_runAnnounced) {
+        m_runAnnounced = true;
+        Q_EMIT runFinished();
+    }
 }
 
 void Chaxun::StartCheckedQueries()
@@ -103,42 +164,42 @@ void Chaxun::StartCheckedQueries()
 
 void Chaxun::QueryBaiduIndex()
 {
-    startQuery(0);
+    startMeasure(0);
 }
 
 void Chaxun::QueryBaiduLinks()
 {
-    startQuery(1);
+    startMeasure(1);
 }
 
 void Chaxun::QueryPageRank()
 {
-    startQuery(2);
+    startMeasure(2);
 }
 
 void Chaxun::QueryYahooLinks()
 {
-    startQuery(3);
+    startMeasure(3);
 }
 
 void Chaxun::QueryAlexa()
 {
-    startQuery(4);
+    startMeasure(4);
 }
 
 void Chaxun::QueryRegistration()
 {
-    startQuery(5);
+    startMeasure(5);
 }
 
 void Chaxun::QueryFiling()
 {
-    startQuery(6);
+    startMeasure(6);
 }
 
 void Chaxun::QueryRelatedWord()
 {
-    startQuery(7);
+    startMeasure(7);
 }
 
 QString Chaxun::requestUrl(int measure, const QString &domain)
@@ -175,14 +236,23 @@ void Chaxun::startQuery(int measure)
         &Chaxun::pr4_HttpEvent, &Chaxun::pr5_HttpEvent, &Chaxun::pr6_HttpEvent,
         &Chaxun::pr7_HttpEvent, &Chaxun::pr8_HttpEvent,
     };
-    m_active[measure] = false;
-    if (stopRequested())
+    if (stopRequested()) {
+        measureEnded(measure);
         return;
+    }
+    // A retry asks again only where the measure failed.
+    if (m_onlyFailed[measure]) {
+        while (QueryRow[measure] <= m_table.RowCount(ResultView::Main)
+               && !m_table.isFailed(ResultView::Main, QueryRow[measure], columnOf(measure)))
+            ++QueryRow[measure];
+    }
     const int row = QueryRow[measure];
     const RowId id = m_table.rowId(ResultView::Main, row);
     // The table ends above the cursor: there is no domain to ask for.
-    if (id == 0)
+    if (id == 0) {
+        measureEnded(measure);
         return;
+    }
 
     std::shared_ptr<HTTPPage2> &page = fetcher(measure);
     page = HTTPPage2::create();
@@ -200,12 +270,13 @@ void Chaxun::startQuery(int measure)
     }
 }
 
-// The row gets the measure's missing value and the pass goes on with the next row from the
-// event loop, so that a long run of refused requests neither nests nor freezes the window.
+// The row gets a failure (no request could be made for it) and the pass goes on with the next
+// row from the event loop, so that a long run of refused requests neither nests nor freezes
+// the window.
 void Chaxun::skipUnstartableRow(int measure, RowId row)
 {
-    m_table.setCellOfRow(ResultView::Main, row, columnOf(measure),
-                         QString::fromUtf16(Measures[measure].missing));
+    m_table.setValueOfRow(ResultView::Main, row, columnOf(measure),
+                          MeasureValue::failure(Failure{FailureCause::BadRequest, 0, {}}.text()));
     const quint64 ticket = m_ticket[measure];
     QMetaObject::invokeMethod(
         this,
@@ -213,7 +284,7 @@ void Chaxun::skipUnstartableRow(int measure, RowId row)
             if (m_ticket[measure] != ticket)
                 return;
             if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
-                m_active[measure] = false;
+                measureEnded(measure);
                 return;
             }
             ++QueryRow[measure];
@@ -225,7 +296,7 @@ void Chaxun::skipUnstartableRow(int measure, RowId row)
 void Chaxun::continueQuery(int measure, quint64 ticket)
 {
     if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
-        m_active[measure] = false;
+        measureEnded(measure);
         return;
     }
     ++QueryRow[measure];
@@ -242,26 +313,50 @@ void Chaxun::dropQuery(int measure)
     fetcher(measure).reset();
     ++m_ticket[measure];
     m_active[measure] = false;
+    if (LiveMeasureRun *run = std::exchange(m_liveRuns[measure], nullptr))
+        run->deleteLater();
 }
 
 void Chaxun::writeResult(int measure, const QString &text)
 {
+    writeValue(measure, MeasureValue::answer(text));
+}
+
+void Chaxun::writeValue(int measure, const MeasureValue &value)
+{
     const quint64 ticket = m_ticket[measure];
-    m_table.setCellOfRow(ResultView::Main, m_fetchedRow[measure], columnOf(measure), text);
+    m_table.setValueOfRow(ResultView::Main, m_fetchedRow[measure], columnOf(measure), value);
     continueQuery(measure, ticket);
+}
+
+// A fetch that failed, or a page that is not the service's, is written as a failure and the
+// pass goes on; true when that happened.
+bool Chaxun::classicFailed(int measure, const QString &page)
+{
+    const std::shared_ptr<HTTPPage2> &page2 = fetcher(measure);
+    std::optional<Failure> failure = pageFailure(page, page2 ? page2->lastStatus() : 0);
+    if (!failure)
+        failure = ClassicAnswer::shapeFailure(measure, page);
+    if (!failure)
+        return false;
+    writeValue(measure, MeasureValue::failure(failure->text()));
+    return true;
 }
 
 void Chaxun::pr1_HttpEvent(QString &PageText)
 {
-    writeResult(0, yinqin::ParseBaiduCount(PageText));
+    if (!classicFailed(0, PageText))
+        writeResult(0, yinqin::ParseBaiduCount(PageText));
 }
 
 void Chaxun::pr2_HttpEvent(QString &PageText)
 {
-    writeResult(1, yinqin::ParseBaiduCount(PageText));
+    if (!classicFailed(1, PageText))
+        writeResult(1, yinqin::ParseBaiduCount(PageText));
 }
 
-// The relay's page only paces the pass; the rank comes from the toolbar service.
+// The relay's page only paces the pass, whatever came back; the rank comes from the toolbar
+// service, and only its failure fails the cell.
 void Chaxun::pr3_HttpEvent(QString &)
 {
     const int measure = PageRankMeasure;
@@ -273,52 +368,62 @@ void Chaxun::pr3_HttpEvent(QString &)
         return;
     }
     const QString domain = m_table.Cell(ResultView::Main, row, ResultColumn::Domain);
-    int rank = 0;
-    if (przhihuoqu::IsHostName(domain)) {
-        const QPointer<Chaxun> self(this);
-        const std::optional<QString> found = przhihuoqu::LookupPageRank(domain);
-        // The look-up let events run: a new run may own the measure now.
-        if (!self || m_ticket[measure] != ticket)
-            return;
-        bool ok = false;
-        const int number = found ? found->toInt(&ok) : 0;
-        if (ok)
-            rank = number;
+    if (!przhihuoqu::IsHostName(domain)) {
+        writeResult(measure, u"0"_s);
+        return;
     }
-    writeResult(measure, QString::number(rank));
+    const QPointer<Chaxun> self(this);
+    const Outcome<QString> found = przhihuoqu::LookupPageRank(domain);
+    // The look-up let events run: a new run may own the measure now.
+    if (!self || m_ticket[measure] != ticket)
+        return;
+    if (found.isFailure()) {
+        writeValue(measure, MeasureValue::failure(found.failure().text()));
+        return;
+    }
+    bool ok = false;
+    const int number = found.value().toInt(&ok);
+    writeResult(measure, QString::number(ok ? number : 0));
 }
 
 void Chaxun::pr4_HttpEvent(QString &PageText)
 {
-    writeResult(3, yinqin::ParseYahooCount(PageText));
+    if (!classicFailed(3, PageText))
+        writeResult(3, yinqin::ParseYahooCount(PageText));
 }
 
 void Chaxun::pr5_HttpEvent(QString &PageText)
 {
-    writeResult(4, yinqin::ParseAlexaRank(PageText));
+    if (!classicFailed(4, PageText))
+        writeResult(4, yinqin::ParseAlexaRank(PageText));
 }
 
 void Chaxun::pr6_HttpEvent(QString &PageText)
 {
-    writeResult(5, yinqin::ParseRegistration(PageText));
+    if (!classicFailed(5, PageText))
+        writeResult(5, yinqin::ParseRegistration(PageText));
 }
 
 void Chaxun::pr7_HttpEvent(QString &PageText)
 {
-    writeResult(6, yinqin::ParseFilingNumber(PageText));
+    if (!classicFailed(6, PageText))
+        writeResult(6, yinqin::ParseFilingNumber(PageText));
 }
 
 // A word of six characters or more is not written; a cell left under two characters says "无".
 void Chaxun::pr8_HttpEvent(QString &PageText)
 {
     const int measure = RelatedWordMeasure;
+    if (classicFailed(measure, PageText))
+        return;
     const QString word = TextPieces::withoutOuterSpaces(yinqin::ParseRelatedWord(PageText));
     const quint64 ticket = m_ticket[measure];
     const int row = m_table.rowIndexOf(ResultView::Main, m_fetchedRow[measure]);
     if (row != 0) {
         const int column = columnOf(measure);
-        if (word.size() < 6)
-            m_table.SetCell(ResultView::Main, row, column, word);
+        // A word left from an earlier run stands only while it is an answer.
+        if (word.size() < 6 || m_table.isFailed(ResultView::Main, row, column))
+            m_table.SetCell(ResultView::Main, row, column, word.size() < 6 ? word : QString());
         if (m_table.Cell(ResultView::Main, row, column).size() < 2)
             m_table.SetCell(ResultView::Main, row, column, u"无"_s);
     }

@@ -3,6 +3,7 @@
 #include "model/resultviewmodel.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -10,7 +11,10 @@
 
 class FormModel;
 class HTTPPage2;
+class LiveMeasureRun;
+class MeasureProvider;
 class ResultTable;
+struct MeasureValue;
 
 // The query engine: one chain of requests per ticked measure down the main view, one request
 // in flight per measure, each answer cut into the measure's column before the next row is
@@ -18,6 +22,10 @@ class ResultTable;
 //
 // A result goes into the row it was fetched for, wherever that row stands by then, and is
 // dropped when the row is gone; the cursor itself moves on by index.
+//
+// A measure may have a live provider instead: its pass then goes through LiveMeasureRun,
+// several requests in flight within the provider's pacer. Every value, classic or live, is an
+// answer or a failure; a failed fetch never becomes the measure's "X", "0" or "无".
 class Chaxun : public QObject
 {
     Q_OBJECT
@@ -32,6 +40,12 @@ public:
     // still pending from an earlier run are dropped.
     void command1();
     void StartCheckedQueries();
+    // Runs the ticked measures again, only for the cells that failed, in row order.
+    void retryFailed();
+
+    // The live provider of measure m, or nullptr for the classic chain. Not owned.
+    void setProvider(int measure, MeasureProvider *provider);
+    MeasureProvider *provider(int measure) const;
 
     void QueryBaiduIndex();
     void QueryBaiduLinks();
@@ -50,8 +64,17 @@ public:
     // True while any measure has a request in flight or a step still to take.
     bool isQuerying() const;
 
+Q_SIGNALS:
+    // Every measure of the run has come to its end (or was stopped and drained).
+    void runFinished();
+
 private:
+    void startMeasure(int measure);
     void startQuery(int measure);
+    void startLiveRun(int measure);
+    void measureEnded(int measure);
+    bool classicFailed(int measure, const QString &page);
+    void writeValue(int measure, const MeasureValue &value);
     void continueQuery(int measure, quint64 ticket);
     void skipUnstartableRow(int measure, RowId row);
     void dropQuery(int measure);
@@ -79,4 +102,8 @@ private:
     // step still on its way can tell it no longer owns the chain.
     std::array<quint64, MeasureCount> m_ticket{};
     std::array<bool, MeasureCount> m_active{};
+    std::array<bool, MeasureCount> m_onlyFailed{};
+    std::array<QPointer<MeasureProvider>, MeasureCount> m_providers{};
+    std::array<LiveMeasureRun *, MeasureCount> m_liveRuns{};
+    bool m_runAnnounced = true;
 };

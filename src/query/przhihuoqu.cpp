@@ -59,22 +59,23 @@ bool IsHostName(const QString &text)
     return host.match(text).hasMatch();
 }
 
-std::optional<QString> LookupPageRank(const QString &domain)
+Outcome<QString> LookupPageRank(const QString &domain)
 {
-    try {
-        const QString url = ServiceTable::baseUrl(Service::ToolbarPr)
-            + u"/search?client=navclient-auto&features=Rank:&q=info:"_s + domain + u"&ch="_s
-            + PageRankChecksum(domain);
-        const QString reply = GetPageUtf8(url);
-        // One short line: the rank, one or two digits, starts at its 10th character.
-        if (reply.size() == 11)
-            return TextPieces::withoutOuterSpaces(reply.mid(9, 1));
-        if (reply.size() == 12)
-            return TextPieces::withoutOuterSpaces(reply.mid(9, 2));
+    const QString url = ServiceTable::baseUrl(Service::ToolbarPr)
+        + u"/search?client=navclient-auto&features=Rank:&q=info:"_s + domain + u"&ch="_s
+        + PageRankChecksum(domain);
+    const Outcome<QString> fetched = FetchPageUtf8(url);
+    if (fetched.isFailure())
+        return fetched;
+    const QString &reply = fetched.value();
+    // One short line: the rank, one or two digits, starts at its 10th character.
+    if (reply.size() == 11 && reply.startsWith(u"Rank_"_s))
+        return TextPieces::withoutOuterSpaces(reply.mid(9, 1));
+    if (reply.size() == 12 && reply.startsWith(u"Rank_"_s))
+        return TextPieces::withoutOuterSpaces(reply.mid(9, 2));
+    if (reply.trimmed().isEmpty())
         return u"0"_s;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return Failure{FailureCause::Unparsable, 0, {}};
 }
 
 } // namespace przhihuoqu

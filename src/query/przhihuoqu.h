@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/outcome.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,8 +22,9 @@ QString PageRankChecksum(const QString &text);
 bool IsHostName(const QString &text);
 
 // The rank as cut from the service's reply (one or two characters, possibly not a number),
-// "0" when the reply has another length than 11 or 12, nothing when the look-up failed.
+// "0" when the reply is empty (the service knows no rank), a failure when the look-up failed
+// or the reply is not the service's one-line shape ("Rank_1:1:N").
 // Waits in a nested event loop, so handlers of other fetchers run meanwhile.
-std::optional<QString> LookupPageRank(const QString &domain);
+Outcome<QString> LookupPageRank(const QString &domain);
 
 } // namespace przhihuoqu

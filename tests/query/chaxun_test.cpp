@@ -208,6 +208,7 @@ protected:
 
         if (delay.count())
             std::this_thread::sleep_for(delay);
+        response.status = asked.kind == u"toolbar"_s ? 200 : status.load();
         response.set_content(body ? *body : pageFor(asked, param("ch")), "text/html");
         --inFlight;
         ++answered;
@@ -306,6 +307,7 @@ protected:
     bool released = false;
     int held = 0;
     std::chrono::milliseconds delay{0};
+    std::atomic<int> status{200};
     std::atomic<int> inFlight{0};
     std::atomic<int> maxInFlight{0};
     std::atomic<int> answered{0};
@@ -456,15 +458,18 @@ TEST_F(ChaxunTest, DomainsAreEscapedInRequestsAndTheirPassesGoOn)
         EXPECT_EQ(measureCells(row), expectedCells(rows[row - 1])) << "row " << row;
 }
 
-TEST_F(ChaxunTest, RequestThatCannotBeMadeGivesTheMissingValueAndThePassGoesOn)
+TEST_F(ChaxunTest, RequestThatCannotBeMadeFailsTheCellAndThePassGoesOn)
 {
     addRows({u"a.com"_s, u"bb.com"_s, u"ccc.com"_s});
     WindowlessTimers::setLiveLimit(WindowlessTimers::liveCount()); // no timer for any fetch
     chaxun().command1();
     ASSERT_TRUE(waitIdle());
-    const QStringList missing = {u"X"_s, u"X"_s, u"0"_s, u"X"_s, u"X"_s, u"X"_s, u"X"_s, u"无"_s};
-    for (int row = 1; row <= 3; ++row)
-        EXPECT_EQ(measureCells(row), missing) << "row " << row;
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = ResultColumn::FirstMeasure; column < ResultColumn::Count; ++column)
+            EXPECT_EQ(table().value(ResultView::Main, row, column),
+                      MeasureValue::failure(u"无法发出请求"_s))
+                << "row " << row << " column " << column;
+    }
 }
 
 TEST_F(ChaxunTest, LongRunOfUnstartableRequestsNeitherNestsNorStops)
@@ -479,7 +484,7 @@ TEST_F(ChaxunTest, LongRunOfUnstartableRequestsNeitherNestsNorStops)
     chaxun().command1();
     ASSERT_TRUE(waitIdle(120000));
     EXPECT_EQ(chaxun().queryRow(5), Rows);
-    EXPECT_EQ(table().Cell(ResultView::Main, Rows, ResultColumn::Registration), u"X"_s);
+    EXPECT_TRUE(table().isFailed(ResultView::Main, Rows, ResultColumn::Registration));
 }
 
 TEST_F(ChaxunTest, MeasureUntickedByANewRunDropsItsPendingResult)
@@ -503,7 +508,7 @@ TEST_F(ChaxunTest, MeasureUntickedByANewRunDropsItsPendingResult)
               expectedCells(u"bb.com"_s)[4]);
 }
 
-TEST_F(ChaxunTest, FailedFetchesGiveMissingValuesWhilePageRankIsStillLookedUp)
+TEST_F(ChaxunTest, FailedFetchesFailTheirCellsWhilePageRankIsStillLookedUp)
 {
     page = [](const Asked &asked) -> std::optional<std::string> {
         if (asked.kind == u"toolbar"_s)
@@ -513,8 +518,44 @@ TEST_F(ChaxunTest, FailedFetchesGiveMissingValuesWhilePageRankIsStillLookedUp)
     addRows({u"abcd.com"_s});
     chaxun().command1();
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(measureCells(1),
-              QStringList({u"X"_s, u"X"_s, u"8"_s, u"X"_s, u"X"_s, u"X"_s, u"X"_s, u"无"_s}));
+    const QString f = MeasureValue::failedText();
+    EXPECT_EQ(measureCells(1), QStringList({f, f, u"8"_s, f, f, f, f, f}));
+    EXPECT_EQ(table().value(ResultView::Main, 1, ResultColumn::BaiduIndex).reason, u"回答为空"_s);
+}
+
+// Every way a classic service can fail is a failure with its cause, never "X", "0" or "无";
+// the pages the services always send stay answers.
+TEST_F(ChaxunTest, FaultyAnswersBecomeFailuresWithTheirCause)
+{
+    struct Case
+    {
+        std::string body;
+        int status;
+        QString reason; // empty: an answer
+    };
+    const Case cases[] = {
+        {"<html>Service Unavailable</html>", 503, u"HTTP 503"_s},
+        {"<html>slow down</html>", 429, u"请求过快 (429)"_s},
+        {std::string("<html>\xFF\xFE\x81 garbled</html>"), 200, u"无法解析的回答"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        table().Clear(ResultView::Main);
+        page = [&c](const Asked &asked) -> std::optional<std::string> {
+            if (asked.kind == u"toolbar"_s)
+                return std::string();
+            return c.body;
+        };
+        status = c.status;
+        addRows({u"abcd.com"_s});
+        tickOnly({0, 3, 4, 5, 6, 7});
+        chaxun().command1();
+        ASSERT_TRUE(waitIdle());
+        for (int measure : {0, 3, 4, 5, 6, 7})
+            EXPECT_EQ(table().value(ResultView::Main, 1, ResultColumn::FirstMeasure + measure),
+                      MeasureValue::failure(c.reason))
+                << "measure " << measure;
+    }
 }
 
 TEST_F(ChaxunTest, RelatedWordIsWrittenOnlyWhenShortAndCellsUnderTwoCharactersSayNone)

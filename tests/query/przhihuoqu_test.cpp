@@ -117,7 +117,7 @@ protected:
     }
     ~LookupPageRankTest() override { ServiceTable::reset(); }
 
-    std::optional<QString> lookUp(const std::string &body, const QString &domain = u"abc.com"_s)
+    Outcome<QString> lookUp(const std::string &body, const QString &domain = u"abc.com"_s)
     {
         {
             std::lock_guard lock(mutex);
@@ -131,25 +131,32 @@ protected:
     std::string reply, query, checksum, client;
 };
 
-TEST_F(LookupPageRankTest, RankByReplyLength)
+TEST_F(LookupPageRankTest, RankByReplyShape)
 {
     struct Case
     {
         std::string reply;
-        QString rank;
+        std::optional<QString> rank; // none: a failure, never a rank of 0
     };
     const Case cases[] = {
         {"Rank_1:1:5\n", u"5"_s}, // 11 characters
         {"Rank_1:2:10\n", u"10"_s}, // 12
         {"Rank_1:1: \n", u""_s}, // no number: the caller makes it 0
         {"Rank_1:2: 7\n", u"7"_s}, // spaces trimmed
-        {"Rank_1:3:100\n", u"0"_s}, // 13
-        {"", u"0"_s}, // empty body
-        {"Rank_1:1:5", u"0"_s}, // 10
-        {"排名_1:1:5\n", u"0"_s}, // 11 bytes are not 11 characters
+        {"", u"0"_s}, // empty body: the service knows no rank
+        {"Rank_1:3:100\n", std::nullopt}, // 13
+        {"Rank_1:1:5", std::nullopt}, // 10
+        {"排名_1:1:5\n", std::nullopt}, // 11 bytes are not 11 characters
+        {"<html>not found</html>", std::nullopt}, // an error page
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(lookUp(c.reply), std::optional<QString>(c.rank)) << c.reply;
+    for (const Case &c : cases) {
+        const Outcome<QString> found = lookUp(c.reply);
+        ASSERT_EQ(found.isAnswer(), c.rank.has_value()) << c.reply;
+        if (c.rank)
+            EXPECT_EQ(found.value(), *c.rank) << c.reply;
+        else
+            EXPECT_EQ(found.failure().cause, FailureCause::Unparsable) << c.reply;
+    }
 }
 
 TEST_F(LookupPageRankTest, AsksForTheDomainWithItsChecksum)

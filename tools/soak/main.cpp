@@ -152,7 +152,8 @@ QString expectedCell(httplib::Client &client, int measure, const QString &domain
         if (!przhihuoqu::IsHostName(domain))
             return u"0"_s;
         bool ok = false;
-        const int rank = przhihuoqu::LookupPageRank(domain).value_or(QString()).toInt(&ok);
+        const Outcome<QString> found = przhihuoqu::LookupPageRank(domain);
+        const int rank = (found.isAnswer() ? found.value() : QString()).toInt(&ok);
         return QString::number(ok ? rank : 0);
     }
     const QUrl url(Chaxun::requestUrl(measure, domain));
@@ -233,12 +234,14 @@ int querySoak(int rows)
             fail(u"row %1 holds %2"_s.arg(row).arg(table.Cell(ResultView::Main, row, 1)));
         for (int m = 0; m < Chaxun::MeasureCount; ++m) {
             const QString cell = table.Cell(ResultView::Main, row, ResultColumn::FirstMeasure + m);
+            if (table.isFailed(ResultView::Main, row, ResultColumn::FirstMeasure + m))
+                continue; // a faulty answer, shown as "失败" with its cause
             if (!allowedCell(m).match(cell).hasMatch())
                 fail(u"row %1 measure %2: \"%3\""_s.arg(row).arg(m).arg(cell));
         }
     }
     // No measure in another domain's row: a sampled cell is the value the simulator gives that
-    // very domain, or the measure's missing value where the answer was faulty.
+    // very domain, or a failure where the answer was faulty (never the measure's missing value).
     sim.faults().clear();
     httplib::Client client("127.0.0.1", sim.port());
     int sampled = 0, same = 0, faulty = 0, valued = 0;
@@ -251,7 +254,7 @@ int querySoak(int rows)
             if (cell == expected) {
                 ++same;
                 valued += cell != MissingValue[m];
-            } else if (cell == MissingValue[m])
+            } else if (table.isFailed(ResultView::Main, row, ResultColumn::FirstMeasure + m))
                 ++faulty;
             else
                 fail(u"row %1 (%2) measure %3: \"%4\", the domain's value is \"%5\""_s.arg(row)

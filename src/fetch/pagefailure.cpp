@@ -1,0 +1,20 @@
+#include "fetch/pagefailure.h"
+
+using namespace Qt::StringLiterals;
+
+std::optional<Failure> pageFailure(const QString &pageText, int httpStatus)
+{
+    if (pageText == u"失败"_s)
+        return Failure{FailureCause::Timeout, 0, {}};
+    if (pageText == u"失败2"_s)
+        return Failure{FailureCause::Connection, httpStatus, {}};
+    if (pageText == u"失败3"_s)
+        return Failure{FailureCause::EmptyBody, httpStatus, {}};
+    if (pageText == u"失败4"_s)
+        return Failure{FailureCause::BodyTooLarge, httpStatus, u"unreadable or over the cap"_s};
+    if (httpStatus == 429)
+        return Failure{FailureCause::RateLimited, 429, {}};
+    if (httpStatus >= 400)
+        return Failure{FailureCause::HttpStatus, httpStatus, {}};
+    return std::nullopt;
+}
