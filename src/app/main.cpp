@@ -99,6 +99,7 @@ int main(int argc, char *argv[])
     SystemClipboard clipboard;
     DesktopUrlOpener opener;
     MainForm form(Desktop{boxes, clipboard, opener});
+    form.setOnSimulator(parser.isSet(SimulatorOption));
     Form1 window(form);
     boxes.setParent(&window);
     window.open(QCoreApplication::applicationDirPath());

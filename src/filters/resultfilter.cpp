@@ -89,6 +89,9 @@ void ResultFilter::Command11_Click()
     const ResultViewModel *rows = m_table.model(ResultView::Main);
     const int count = m_table.RowCount(ResultView::Main);
     for (int row = 1; row <= count; ++row) {
+        // A failed cell meets no condition: "失败" is no count, rank or word.
+        if (condition && rows->isFailed(row, condition->column))
+            continue;
         if (!condition || meets(condition->test, threshold, rows->cellView(row, condition->column)))
             m_table.AppendCopiedRow(ResultView::Filtered, ResultView::Main, row);
     }

@@ -41,7 +41,8 @@ void MainForm::setUp()
 
 QString MainForm::windowTitle() const
 {
-    return TitlePrefix + u"  —  Quorvel 团队出品，祝您抢到好米"_s;
+    const QString title = TitlePrefix + u"  —  Quorvel 团队出品，祝您抢到好米"_s;
+    return m_onSimulator ? title + u"  "_s + SimulatorMark : title;
 }
 
 void MainForm::connectCommands()
@@ -54,6 +55,11 @@ void MainForm::connectCommands()
             &SearchRequest::command1_Click);
     connect(control(u"Command5"_s), &FormControl::clicked, this, &MainForm::Command5_Click);
     connect(control(u"Command6"_s), &FormControl::clicked, this, &MainForm::Command6_Click);
+    connect(control(RetryFailedButton), &FormControl::clicked, this, [this] {
+        m_table.ShowMainView();
+        control(u"Check3"_s)->setValue(0);
+        m_chaxun.retryFailed();
+    });
     connect(control(u"Check5"_s), &FormControl::clicked, this, &MainForm::Check5_Click);
 
     const std::pair<QString, void (CompositionFilter::*)()> composition[] = {

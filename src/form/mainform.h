@@ -47,6 +47,14 @@ class MainForm : public QObject
 public:
     static inline const QString CurrentVersion = QStringLiteral("8.8");
     static inline const QString TitlePrefix = QStringLiteral("Quorvel过期域名查询工具8.8");
+    // Runs the ticked measures again for the cells that failed.
+    static inline const QString RetryFailedButton = QStringLiteral("RetryFailed");
+    static inline const QString SimulatorMark = QStringLiteral("【模拟数据】");
+
+    // The services are the bundled simulator's: the title says so, so that nobody takes its
+    // figures for real ones.
+    void setOnSimulator(bool on) { m_onSimulator = on; }
+    bool onSimulator() const { return m_onSimulator; }
     static inline const QString SkinFileName = QStringLiteral("/DivIvezEzAvo.she");
     static inline const QString ImportPanel = QStringLiteral("ImportPanel");
 
@@ -120,4 +128,5 @@ private:
     QTimer m_timer2;
     PageLoader m_browser;
     Lookup m_lookup{m_controls, m_boxes, m_browser, m_timer1};
+    bool m_onSimulator = false;
 };

@@ -38,6 +38,7 @@ void MainForm::createControls()
         c.control(u"Check2"_s, measure)->setValue(1);
     c.add(Kind::CheckBox, u"Check5"_s, u"全部选择"_s)->setValue(1);
     c.add(Kind::Button, u"Command5"_s, u"开始查询"_s);
+    c.add(Kind::Button, RetryFailedButton, u"重查失败"_s);
     c.add(Kind::Button, u"Command6"_s, u"停 止"_s);
     c.add(Kind::CheckBox, u"Check3"_s, u"停止"_s); // the run's stop flag
 

@@ -131,7 +131,8 @@ void Lookup::Timer1_Timer()
     if (m_controls.control(u"Label9"_s, 0)->text() != Searching)
         return;
     setLabels(Missing);
-    reportNothingFound();
+    // The site never answered: that is not "nothing found".
+    m_boxes.information(u"提示"_s, u"查询超时"_s);
 }
 
 void Lookup::setLabels(const QString &text)

@@ -237,14 +237,21 @@ QWidget *Form1::buildResultArea()
     });
 
     auto *actions = new QVBoxLayout;
-    actions->setSpacing(4);
+    actions->setSpacing(2);
     for (const QString &name :
          {u"Command5"_s, u"Command6"_s, u"Command7"_s, u"Command8"_s, u"Command9"_s}) {
         QAbstractButton *action = button(name);
         action->setMinimumWidth(92);
         actions->addWidget(action);
+        // Beside "开始查询": asks again only where a measure failed.
+        if (name == u"Command5"_s) {
+            QAbstractButton *retry = button(MainForm::RetryFailedButton);
+            retry->setMinimumWidth(92);
+            retry->setToolTip(u"只重新查询显示「失败」的单元格"_s);
+            actions->addWidget(retry);
+        }
     }
-    actions->addSpacing(8);
+    actions->addSpacing(2);
     const auto addCounter = [&](const QString &before, const QString &name, const QString &unit) {
         auto *counter = row(2);
         counter->addWidget(caption(before));

@@ -1,7 +1,33 @@
 #include "resulttableview.h"
 
+#include <QStyledItemDelegate>
+
 #include <QHeaderView>
 #include <QMouseEvent>
+
+namespace {
+
+// A failed measure cell stands apart from every answer: its own colour, its cause in the tooltip
+// (the model gives that).
+class FailedCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(ResultViewModel::FailedRole).toBool())
+            return;
+        static const QColor failed(0xC6, 0x28, 0x28);
+        option->palette.setColor(QPalette::Text, failed);
+        option->palette.setColor(QPalette::HighlightedText, failed.lighter(180));
+        option->font.setItalic(true);
+    }
+};
+
+} // namespace
 
 ResultTableView::ResultTableView(ResultTable &table, ResultView view, QWidget *parent)
     : QTableView(parent)
@@ -10,6 +36,7 @@ ResultTableView::ResultTableView(ResultTable &table, ResultView view, QWidget *p
     setObjectName(view == ResultView::Main ? QStringLiteral("ListView1")
                                            : QStringLiteral("ListView2"));
     setModel(m_rows);
+    setItemDelegate(new FailedCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -185,6 +185,24 @@ TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
     }
 }
 
+// A failed fetch meets no condition, whatever the condition reads from its "失败".
+TEST_F(ResultFilterTest, AFailedCellIsNeverCopied)
+{
+    const std::pair<QString, int> conditions[] = {
+        {u"百度收录大于"_s, ResultColumn::BaiduIndex}, {u"Alexa排名小于"_s, ResultColumn::AlexaRank},
+        {u"可以注册域名"_s, ResultColumn::Registration}, {u"有中文词域名"_s, ResultColumn::RelatedWords},
+    };
+    const QString thresholds[] = {u"1"_s, u"100"_s, u"0"_s, u"0"_s};
+    const QString answers[] = {u"5"_s, u"5"_s, u"可注册"_s, u"词语"_s};
+    for (int i = 0; i < 4; ++i) {
+        const auto &[condition, column] = conditions[i];
+        fill(column, {answers[i], answers[i]});
+        table.setValue(ResultView::Main, 2, column, MeasureValue::failure(u"超时"_s));
+        press(condition, thresholds[i]);
+        EXPECT_EQ(filtered(column), QStringList{answers[i]}) << condition.toStdString();
+    }
+}
+
 TEST_F(ResultFilterTest, SnapshotKeepsNumbersAndASecondPressReplacesTheFirst)
 {
     for (int row = 0; row < 8; ++row)

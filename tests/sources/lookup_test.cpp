@@ -203,7 +203,7 @@ TEST_F(LookupTest, AnAnswerAfterTheTimeOutStillFillsTheLabels)
     lookUp(u"late.com"_s);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 5000));
     EXPECT_EQ(labels(), Dots);
-    EXPECT_EQ(messages(), QStringList{u"没有查询到late.com相应的信息"_s});
+    EXPECT_EQ(messages(), QStringList{u"查询超时"_s});
     EXPECT_FALSE(timer1.isActive());
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return labels() == Found; }, 5000));
@@ -218,7 +218,8 @@ TEST_F(LookupTest, TimeOutWithoutAPage)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 5000));
     EXPECT_EQ(labels(), Dots);
     QTest::qWait(300);
-    EXPECT_EQ(messages(), QStringList{u"没有查询到hang.com相应的信息"_s});
+    // The site never answered: a time-out, not "nothing found".
+    EXPECT_EQ(messages(), QStringList{u"查询超时"_s});
 }
 
 TEST_F(LookupTest, AnInnerFrameChangesNothing)
