@@ -45,7 +45,8 @@ int idValue(char c)
 QStringList knownNames(const SimData &data, QDate day)
 {
     QStringList names;
-    for (int offset = -2; offset <= 2; ++offset) {
+    // Today's names first: where two want one rank, the earlier keeps it.
+    for (int offset : {0, 1, -1, 2, -2}) {
         for (QString line : data.deletionLines(day.addDays(offset))) {
             if (line.startsWith(u'[') && line.endsWith(u']'))
                 line = line.mid(1, line.size() - 2);
@@ -53,7 +54,7 @@ QStringList knownNames(const SimData &data, QDate day)
                 names << line;
         }
     }
-    for (int offset = -1; offset <= 1; ++offset) {
+    for (int offset : {0, 1, -1}) {
         for (const DropName &drop : *data.dropNames(day.addDays(offset)))
             names << drop.domain();
     }
@@ -100,21 +101,34 @@ std::optional<QDate> TrancoService::dayOf(const std::string &id) const
     return date;
 }
 
-TrancoService::Placed TrancoService::placedNames(QDate day) const
+std::shared_ptr<const TrancoService::Placed> TrancoService::placedNames(QDate day) const
 {
-    Placed placed;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_placed.find(day.toJulianDay()); it != m_placed.end())
+            return it->second;
+    }
+    auto made = std::make_shared<Placed>();
+    Placed &placed = *made;
     for (const QString &name : knownNames(m_data, day)) {
-        const int rank = DomainMeasures::of(m_data.seed(), name).alexaRank;
-        if (rank <= 0 || rank > FullSize || placed.byRank.contains(rank))
-            continue;
         // The list holds international names in their ASCII form.
         std::string ascii = QUrl::toAce(DomainMeasures::key(name)).toStdString();
-        if (ascii.empty() || placed.names.contains(ascii))
+        if (ascii.empty() || !placed.names.insert(ascii).second)
             continue;
-        placed.names.insert(ascii);
-        placed.byRank.emplace(rank, std::move(ascii));
+        // A rank already taken goes to the next free place, so every ranked name is listed.
+        int rank = DomainMeasures::of(m_data.seed(), name).alexaRank;
+        if (rank <= 0)
+            continue;
+        while (placed.byRank.contains(rank))
+            ++rank;
+        if (rank <= FullSize)
+            placed.byRank.emplace(rank, std::move(ascii));
     }
-    return placed;
+    std::lock_guard lock(m_mutex);
+    if (m_placed.size() >= cachedLists)
+        m_placed.erase(m_placed.begin());
+    m_placed.emplace(day.toJulianDay(), made);
+    return made;
 }
 
 std::string TrancoService::fillerName(QDate day, int rank) const
@@ -150,7 +164,8 @@ std::shared_ptr<const std::string> TrancoService::list(QDate day, int lines) con
         if (auto it = m_lists.find(key); it != m_lists.end())
             return it->second;
     }
-    const Placed placed = placedNames(day);
+    const auto placedPointer = placedNames(day);
+    const Placed &placed = *placedPointer;
     auto text = std::make_shared<std::string>();
     text->reserve(std::size_t(lines) * 22);
     char number[16];

@@ -38,13 +38,15 @@ private:
     struct Placed
     {
         std::unordered_map<int, std::string> byRank;
-        std::unordered_set<std::string> names;
+        std::unordered_set<std::string> names; // every known name: never a filler
     };
-    Placed placedNames(QDate day) const;
+    // Made once a day, for lists of every length.
+    std::shared_ptr<const Placed> placedNames(QDate day) const;
     std::string fillerName(QDate day, int rank) const;
 
     const SimData &m_data;
     mutable std::mutex m_makingMutex;
     mutable std::mutex m_mutex;
     mutable std::map<std::pair<qint64, int>, std::shared_ptr<const std::string>> m_lists;
+    mutable std::map<qint64, std::shared_ptr<const Placed>> m_placed;
 };
