@@ -135,7 +135,24 @@ bool TrancoList::load(QByteArray bytes, QString *error)
 
 std::size_t TrancoList::hashOf(const char *data, std::size_t length) const
 {
-    return qHashBits(data, length, m_seed);
+    // Eight bytes a step through a 128-bit multiply, seeded per list: Qt's general hash is the
+    // larger part of indexing a million short names.
+    const auto fold = [](quint64 a, quint64 b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return quint64(product) ^ quint64(product >> 64);
+    };
+    quint64 h = quint64(m_seed) ^ (quint64(length) * 0x9e3779b97f4a7c15ULL);
+    while (length >= 8) {
+        quint64 word;
+        std::memcpy(&word, data, 8);
+        h = fold(word ^ 0xa0761d6478bd642fULL, h ^ 0xe7037ed1a0b428dbULL);
+        data += 8;
+        length -= 8;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, data, length);
+    h = fold(tail ^ 0x8ebc6af09c88c6e3ULL, h ^ 0x589965cc75374cc3ULL);
+    return std::size_t(fold(h, 0x1d8e4e27c47d124fULL));
 }
 
 void TrancoList::insert(quint32 offset, quint32 length, quint32 rank)
