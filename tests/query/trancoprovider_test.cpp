@@ -172,20 +172,26 @@ TEST_F(TrancoProviderTest, DownloadsOnceADay)
     CountingTranco server;
     route(server.port());
     auto first = providerIn(m_dir.path());
-    const RunResult downloaded
-        = runOnce(*first, {u"guzavu-online.com.br"_s, u"nobody-ranks-this.com"_s});
+    const RunResult downloaded = runOnce(*first, {u"nobody-ranks-this.com"_s});
     ASSERT_FALSE(downloaded.failure);
     EXPECT_EQ(server.requests(), 2); // the id, then the list
+    EXPECT_EQ(downloaded.values, MeasureProvider::Values{MeasureValue::answer(u"X"_s)});
     EXPECT_TRUE(first->statusText().contains(u"20000"_s)) << first->statusText().toStdString();
-    EXPECT_EQ(downloaded.values[1], MeasureValue::answer(u"X"_s));
+    QFile saved(first->cache().filePath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray top = saved.readLine().trimmed();
+    ASSERT_TRUE(top.startsWith("1,"));
+    saved.close();
 
     // Again in the same program, and in the next one: the day's file, no request.
     EXPECT_EQ(runOnce(*first, {u"a.com"_s}).failure, std::nullopt);
     auto next = providerIn(m_dir.path());
     const RunResult reused
-        = runOnce(*next, {u"guzavu-online.com.br"_s, u"nobody-ranks-this.com"_s});
+        = runOnce(*next, {QString::fromLatin1(top.mid(2)), u"nobody-ranks-this.com"_s});
     EXPECT_EQ(reused.failure, std::nullopt);
-    EXPECT_EQ(reused.values, downloaded.values);
+    EXPECT_EQ(
+        reused.values,
+        (MeasureProvider::Values{MeasureValue::answer(u"1"_s), MeasureValue::answer(u"X"_s)}));
     EXPECT_EQ(server.requests(), 2);
 
     // A list from the day before yesterday is downloaded anew.
