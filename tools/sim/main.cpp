@@ -44,6 +44,7 @@ void printHelp()
         "  /DomainDel/[?wd=DOMAIN] the deletion look-up site (GB2312): its form, and with wd\n"
         "                          (GET or POSTed form) the name's age, dates and days left,\n"
         "                          or \"没有查询到相应的信息\" for names it does not know\n"
+        "  /top-1m-id, /download/ID[/N]  Tranco's list id and its N rank,domain lines\n"
         "Data come from the seed and the date: the same seed and day give the same bytes.\n"
         "\n"
         "Options:\n"

@@ -11,6 +11,7 @@
 #include "registryfiles.h"
 #include "simtext.h"
 #include "toolbarpagerank.h"
+#include "trancoservice.h"
 #include "yahoosearch.h"
 
 #include <QString>
@@ -171,6 +172,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<RegistrarCheck>(m_config.seed));
     m_services.push_back(std::make_unique<PageRankRelay>(m_config.seed));
     m_services.push_back(std::make_unique<DeletionLookup>(m_data));
+    m_services.push_back(std::make_unique<TrancoService>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
