@@ -51,6 +51,8 @@ Outcome<QString> valueOf(BaiduProvider::Kind kind, const Outcome<HttpAnswer> &ou
     if (answer.status >= 300)
         return Failure{FailureCause::Unparsable, answer.status,
                        u"redirected to "_s + QString::fromLatin1(answer.header("Location"))};
+    if (answer.body.isEmpty())
+        return Failure{FailureCause::EmptyBody, 0, {}};
     const QString page = BaiduPage::text(answer);
     return kind == BaiduProvider::Kind::RelatedWord ? BaiduPage::relatedWord(page)
                                                     : BaiduPage::count(page);
