@@ -54,9 +54,9 @@ std::optional<qint64> statedCount(const QString &page)
             if (at < 0)
                 break;
             const QString window = page.mid(at, CountWindow);
-            const QRegularExpressionMatch match = phrasing.shape.match(
-                window, 0, QRegularExpression::NormalMatch,
-                QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch match
+                = phrasing.shape.match(window, 0, QRegularExpression::NormalMatch,
+                                       QRegularExpression::AnchorAtOffsetMatchOption);
             if (match.hasMatch()) {
                 if (const std::optional<qint64> value = number(match.captured(1)))
                     return value;

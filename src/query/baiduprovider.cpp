@@ -140,8 +140,7 @@ Pacer::Limits BaiduProvider::defaultLimits()
 QUrl BaiduProvider::requestUrl(Kind kind, const QString &domain)
 {
     return QUrl::fromEncoded("https://www.baidu.com/s?wd="
-                             + QUrl::toPercentEncoding(queryOf(kind, domain))
-                             + "&rn=10&ie=utf-8");
+                             + QUrl::toPercentEncoding(queryOf(kind, domain)) + "&rn=10&ie=utf-8");
 }
 
 void BaiduProvider::measure(const QStringList &domains, std::function<void(Values)> done)
@@ -155,11 +154,10 @@ void BaiduProvider::measure(const QStringList &domains, std::function<void(Value
     batch->left = int(domains.size());
     batch->done = std::move(done);
     Pacer &pacer = Pacer::forKey(pacerKey());
+    const Failure paused{FailureCause::BotCheck, 0, u"paused after a bot check"_s};
     for (qsizetype i = 0; i < domains.size(); ++i) {
         if (pacer.isPaused()) {
-            batch->settle(i, MeasureValue::failure(
-                                 Failure{FailureCause::BotCheck, 0, u"paused after a bot check"_s}
-                                     .text()));
+            batch->settle(i, MeasureValue::failure(paused.text()));
             continue;
         }
         auto *pending = new PendingName(this);

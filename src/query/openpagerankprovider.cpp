@@ -173,7 +173,8 @@ void OpenPageRankProvider::measureChunk(const QStringList &names,
             if (!refused)
                 refused = Failure{answer.status >= 400 ? FailureCause::HttpStatus
                                                        : FailureCause::Unparsable,
-                                  answer.status, {}};
+                                  answer.status,
+                                  {}};
             done(every(names.size(), *refused));
             return;
         }

@@ -75,9 +75,9 @@ TEST_F(BaiduProviderTest, RequestsGoToTheOverriddenHostWithTheQueryOfEachColumn)
                   + "/s?wd=site%3Aabc.com&rn=10&ie=utf-8");
     EXPECT_EQ(BaiduProvider::requestUrl(BaiduProvider::Kind::Links, u"abc.com"_s).toEncoded(),
               "https://www.baidu.com/s?wd=domain%3Aabc.com&rn=10&ie=utf-8");
-    EXPECT_EQ(
-        BaiduProvider::requestUrl(BaiduProvider::Kind::RelatedWord, u"www.abc.com.cn"_s).toEncoded(),
-        "https://www.baidu.com/s?wd=abc&rn=10&ie=utf-8");
+    EXPECT_EQ(BaiduProvider::requestUrl(BaiduProvider::Kind::RelatedWord, u"www.abc.com.cn"_s)
+                  .toEncoded(),
+              "https://www.baidu.com/s?wd=abc&rn=10&ie=utf-8");
 }
 
 TEST_F(BaiduProviderTest, CountsFillEveryRowWithWhatThePageShows)
@@ -85,7 +85,8 @@ TEST_F(BaiduProviderTest, CountsFillEveryRowWithWhatThePageShows)
     QStringList names;
     for (int i = 0; i < 60; ++i)
         names.append(u"shop%1.com"_s.arg(i));
-    for (const BaiduProvider::Kind kind : {BaiduProvider::Kind::Index, BaiduProvider::Kind::Links}) {
+    for (const BaiduProvider::Kind kind :
+         {BaiduProvider::Kind::Index, BaiduProvider::Kind::Links}) {
         BaiduProvider provider(kind);
         QStringList expected;
         bool big = false, none = false;
@@ -132,12 +133,9 @@ TEST_F(BaiduProviderTest, FaultsAreFailuresWithTheirCause)
         const char *rule;
         QString reason;
     } cases[] = {
-        {"notfound", u"HTTP 404"_s},
-        {"garbled", u"无法解析的回答"_s},
-        {"twobytes", u"无法解析的回答"_s},
-        {"empty", u"回答为空"_s},
-        {"huge,bytes=3M", u"回答过大"_s},
-        {"reset", u"连接失败"_s},
+        {"notfound", u"HTTP 404"_s},       {"garbled", u"无法解析的回答"_s},
+        {"twobytes", u"无法解析的回答"_s}, {"empty", u"回答为空"_s},
+        {"huge,bytes=3M", u"回答过大"_s},  {"reset", u"连接失败"_s},
     };
     for (const auto &c : cases) {
         m_sim->faults().set({*FaultRule::parse(c.rule)});

@@ -83,8 +83,7 @@ protected:
         config.seed = Seed;
         m_sim = std::make_unique<SimServer>(config);
         ASSERT_TRUE(m_sim->start(0));
-        ASSERT_TRUE(
-            ServiceTable::applyOverride(u"openpagerank=127.0.0.1:%1"_s.arg(m_sim->port())));
+        ASSERT_TRUE(ServiceTable::applyOverride(u"openpagerank=127.0.0.1:%1"_s.arg(m_sim->port())));
         Pacer::setPacingEnabled(false);
     }
     void TearDown() override
@@ -147,9 +146,9 @@ TEST_F(OpenPageRankProviderTest, KeyAndServiceFailuresFailEveryName)
     EXPECT_EQ(texts(measureNow(none, names)), QStringList(2, u"!未配置服务"_s));
 
     OpenPageRankProvider good(u"key"_s);
-    for (const auto &[rule, reason] : {std::pair{"notfound", u"!HTTP 404"_s},
-                                       std::pair{"garbled", u"!无法解析的回答"_s},
-                                       std::pair{"reset", u"!连接失败"_s}}) {
+    for (const auto &[rule, reason] :
+         {std::pair{"notfound", u"!HTTP 404"_s}, std::pair{"garbled", u"!无法解析的回答"_s},
+          std::pair{"reset", u"!连接失败"_s}}) {
         m_sim->faults().set({*FaultRule::parse(rule)});
         EXPECT_EQ(texts(measureNow(good, names)), QStringList(2, reason)) << rule;
     }

@@ -49,7 +49,7 @@ QString nothingFoundBlock(const QString &query, bool site, DomainMeasures::Phras
     if (phrasing == DomainMeasures::Phrasing::Results)
         return u"<div class=\"nors\"><p>很抱歉，没有找到与<span style=\"font-family:宋体\">“</span>"
                u"<em>%1</em><span style=\"font-family:宋体\">”</span>相关的网页。</p></div>\n"_s
-            .arg(shown);
+                   .arg(shown);
     if (site)
         return u"<div class=\"nors\"><p>没有找到该URL。您可以直接访问&nbsp;<a href=\"http://%1\" "
                u"target=\"_blank\">%1</a>，还可<a href=\"https://ziyuan.baidu.com/linksubmit/"
@@ -85,8 +85,8 @@ bool BaiduToday::redirectToBotCheck(const httplib::Request &request, httplib::Re
 {
     if (request.path != "/s" || !request.has_param("wd"))
         return false;
-    const QByteArray back = QUrl::toPercentEncoding(
-        u"https://www.baidu.com"_s + QString::fromStdString(request.target));
+    const QByteArray back = QUrl::toPercentEncoding(u"https://www.baidu.com"_s
+                                                    + QString::fromStdString(request.target));
     response.status = 302;
     response.set_header("Location",
                         "https://wappass.baidu.com/static/captcha/tuxing.html?&logid=0&ak="
@@ -131,8 +131,8 @@ bool BaiduToday::answer(const httplib::Request &request, SimReply &reply)
                    u"value=\"utf-8\"><input id=\"kw\" name=\"wd\" class=\"s_ipt\" value=\"%1\" "
                    u"maxlength=\"255\" autocomplete=\"off\"><input type=\"submit\" id=\"su\" "
                    u"value=\"百度一下\" class=\"bg s_btn\"></form></div>\n"
-                   u"<div id=\"container\" class=\"sam_newgrid\"><div id=\"content_left\">\n"_s
-                       .arg(shownQuery);
+                   u"<div id=\"container\" class=\"sam_newgrid\"><div id=\"content_left\">\n"_s.arg(
+                       shownQuery);
     if (count > 0) {
         html += countBlock(site, phrasing, shownCount(count));
         SimRandom random(SimRandom::hash(query, m_seed));

@@ -70,9 +70,8 @@ bool OpenPageRankApi::answer(const httplib::Request &request, SimReply &reply)
                                    {u"rank"_s, QString::number(rank)},
                                    {u"domain"_s, domain}});
     }
-    const QJsonObject body{{u"status_code"_s, 200},
-                           {u"response"_s, entries},
-                           {u"last_updated"_s, u"2026-10-01"_s}};
+    const QJsonObject body{
+        {u"status_code"_s, 200}, {u"response"_s, entries}, {u"last_updated"_s, u"2026-10-01"_s}};
     reply.contentType = "application/json";
     reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
     return true;
