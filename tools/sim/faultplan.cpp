@@ -16,6 +16,7 @@ const std::pair<FaultMode, const char *> modeNames[] = {
     {FaultMode::Empty, "empty"},       {FaultMode::TwoBytes, "twobytes"},
     {FaultMode::NotFound, "notfound"}, {FaultMode::Reset, "reset"},
     {FaultMode::Garbled, "garbled"},   {FaultMode::Huge, "huge"},
+    {FaultMode::BotCheck, "botcheck"},
 };
 
 std::vector<std::string_view> split(std::string_view text, char separator)
@@ -178,6 +179,8 @@ const char *FaultRule::syntaxHelp()
            "    reset     close the connection without sending a byte\n"
            "    garbled   200 with bytes that decode neither as GB18030 nor as UTF-8\n"
            "    huge      200 with a streamed body of bytes (default 40M)\n"
+           "    botcheck  Baidu's bot check: search requests (/s?wd=) get a 302 to\n"
+           "              https://wappass.baidu.com/static/captcha/...; others answer as usual\n"
            "  and KEYs\n"
            "    share=F        fault only this share (0..1) of the matching requests\n"
            "    names=A;B      only requests whose path or query holds one of the names\n"

@@ -19,6 +19,7 @@ enum class FaultMode {
     Reset, // close the connection without a byte
     Garbled, // bytes that decode in no charset the program uses
     Huge, // a body far too big to hold, streamed
+    BotCheck, // Baidu's bot check: a 302 to its captcha page, for Baidu's search requests
 };
 
 // One switched-on fault, written as "mode[,share=F][,names=a.cn;b.cn][,ms=N][,bytes=N][,path=P]".

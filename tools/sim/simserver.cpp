@@ -4,8 +4,10 @@
 #include "alexasite.h"
 #include "backordersearch.h"
 #include "baidusearch.h"
+#include "baidutoday.h"
 #include "deletionlookup.h"
 #include "icplookup.h"
+#include "openpagerankapi.h"
 #include "pagerankrelay.h"
 #include "registrarcheck.h"
 #include "registryfiles.h"
@@ -163,6 +165,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<RegistryFiles>(m_data, m_config.crlf));
     m_services.push_back(std::move(updates));
     m_services.push_back(std::make_unique<BackorderSearch>(m_data));
+    m_services.push_back(std::make_unique<BaiduToday>(m_config.seed));
     m_services.push_back(std::make_unique<BaiduSearch>(m_config.seed));
     m_services.push_back(std::make_unique<IcpLookup>(m_config.seed));
     m_services.push_back(std::make_unique<YahooSearch>(m_config.seed));
@@ -173,6 +176,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<PageRankRelay>(m_config.seed));
     m_services.push_back(std::make_unique<DeletionLookup>(m_data));
     m_services.push_back(std::make_unique<TrancoService>(m_data));
+    m_services.push_back(std::make_unique<OpenPageRankApi>(m_config.seed));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -320,6 +324,10 @@ void SimServer::applyFault(const FaultRule &rule, const httplib::Request &reques
         return;
     case FaultMode::Garbled:
         response.set_content(SimText::undecodablePage(), "text/html");
+        return;
+    case FaultMode::BotCheck:
+        if (!BaiduToday::redirectToBotCheck(request, response))
+            serveNormally(request, response);
         return;
     case FaultMode::Huge: {
         // Streamed from one block, so a 40 MiB answer costs 64 KiB of memory.
