@@ -24,7 +24,7 @@ QString Failure::text() const
     case FailureCause::Unparsable:
         return u"无法解析的回答"_s;
     case FailureCause::NotConfigured:
-        return detail.isEmpty() ? u"未配置服务"_s : detail;
+        return u"未配置服务"_s;
     case FailureCause::BadRequest:
         return u"无法发出请求"_s;
     }
