@@ -239,7 +239,8 @@ QString RegistrationProvider::registrableName(const QString &cell) const
     if (labels.size() < 2)
         return {};
     if (isCn(name)) {
-        const bool secondLevel = labels.size() >= 3 && cnSecondLevels().contains(labels.at(labels.size() - 2));
+        const bool secondLevel
+            = labels.size() >= 3 && cnSecondLevels().contains(labels.at(labels.size() - 2));
         return lastLabels(labels, secondLevel ? 3 : 2);
     }
     if (m_bootstrap) {

@@ -16,6 +16,7 @@ const std::pair<FaultMode, const char *> modeNames[] = {
     {FaultMode::Empty, "empty"},       {FaultMode::TwoBytes, "twobytes"},
     {FaultMode::NotFound, "notfound"}, {FaultMode::Reset, "reset"},
     {FaultMode::Garbled, "garbled"},   {FaultMode::Huge, "huge"},
+    {FaultMode::RateLimited, "ratelimit"},
 };
 
 std::vector<std::string_view> split(std::string_view text, char separator)
@@ -178,13 +179,15 @@ const char *FaultRule::syntaxHelp()
            "    reset     close the connection without sending a byte\n"
            "    garbled   200 with bytes that decode neither as GB18030 nor as UTF-8\n"
            "    huge      200 with a streamed body of bytes (default 40M)\n"
+           "    ratelimit 429 with Retry-After: 1\n"
            "  and KEYs\n"
            "    share=F        fault only this share (0..1) of the matching requests\n"
            "    names=A;B      only requests whose path or query holds one of the names\n"
            "                   (quote the rule in a shell: the ; ends a command there)\n"
            "    ms=N           wait N ms before the fault's answer (any mode)\n"
            "    bytes=N[K|M|G] size of the huge body\n"
-           "    path=P         only requests whose path starts with P\n"
+           "    path=P         only requests whose path starts with P (WHOIS queries\n"
+           "                   look like /whois/NAME)\n"
            "  The first fault that matches a request decides it.\n";
 }
 

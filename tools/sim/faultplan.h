@@ -19,6 +19,7 @@ enum class FaultMode {
     Reset, // close the connection without a byte
     Garbled, // bytes that decode in no charset the program uses
     Huge, // a body far too big to hold, streamed
+    RateLimited, // 429 with Retry-After: 1 (WHOIS: CNNIC's "too short" line)
 };
 
 // One switched-on fault, written as "mode[,share=F][,names=a.cn;b.cn][,ms=N][,bytes=N][,path=P]".
