@@ -301,18 +301,17 @@ void RegistrationProvider::lookUp(const QString &domain,
             lookUpWhois(name, std::move(done));
             return;
         }
-        if (m_bootstrap) {
-            if (const QUrl url = m_bootstrap->domainUrl(name); url.isValid()) {
-                lookUpRdap(name, url, std::move(done));
-                return;
-            }
+        // Without the file nobody knows whether the suffix has RDAP.
+        if (!m_bootstrap) {
+            done(m_bootstrapFailure.value_or(Failure{FailureCause::NotConfigured, 0, {}}));
+            return;
+        }
+        if (const QUrl url = m_bootstrap->domainUrl(name); url.isValid()) {
+            lookUpRdap(name, url, std::move(done));
+            return;
         }
         if (ServiceTable::isOverridden(Service::Whois)) {
             lookUpWhois(name, std::move(done));
-            return;
-        }
-        if (!m_bootstrap && m_bootstrapFailure) {
-            done(*m_bootstrapFailure);
             return;
         }
         done(Failure{FailureCause::NotConfigured, 0, u"无RDAP/WHOIS"_s});

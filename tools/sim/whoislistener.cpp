@@ -114,6 +114,8 @@ void WhoisListener::stop()
         m_stopping = true;
     }
     m_stopCondition.notify_all();
+    if (m_listenFd >= 0)
+        ::shutdown(m_listenFd, SHUT_RDWR); // wakes the accept loop's poll at once
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     if (m_listenFd >= 0) {
