@@ -28,15 +28,18 @@ QString SimulatorProcess::start(const QString &program, QString *error)
         *error = u"cannot start "_s + program + u": "_s + m_process.errorString();
         return {};
     }
-    static const QRegularExpression announce(u"listening on (\\S+)"_s);
+    // Two lines: the web services' address, then the WHOIS listener's.
+    static const QRegularExpression announce(u"listening on (\\S+)\\s+.*whois on (\\S+)\\r?\\n"_s);
     QByteArray said;
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         if (m_process.waitForReadyRead(int(deadline.remainingTime()))) {
             said += m_process.readAllStandardOutput();
             const auto match = announce.match(QString::fromUtf8(said));
-            if (match.hasMatch())
+            if (match.hasMatch()) {
+                m_whoisAddress = match.captured(2);
                 return match.captured(1);
+            }
         }
     }
     *error = u"the simulator did not say where it listens"_s;

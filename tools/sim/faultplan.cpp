@@ -17,6 +17,7 @@ const std::pair<FaultMode, const char *> modeNames[] = {
     {FaultMode::NotFound, "notfound"}, {FaultMode::Reset, "reset"},
     {FaultMode::Garbled, "garbled"},   {FaultMode::Huge, "huge"},
     {FaultMode::BotCheck, "botcheck"},
+    {FaultMode::RateLimited, "ratelimit"},
 };
 
 std::vector<std::string_view> split(std::string_view text, char separator)
@@ -181,13 +182,15 @@ const char *FaultRule::syntaxHelp()
            "    huge      200 with a streamed body of bytes (default 40M)\n"
            "    botcheck  Baidu's bot check: search requests (/s?wd=) get a 302 to\n"
            "              https://wappass.baidu.com/static/captcha/...; others answer as usual\n"
+           "    ratelimit 429 with Retry-After: 1\n"
            "  and KEYs\n"
            "    share=F        fault only this share (0..1) of the matching requests\n"
            "    names=A;B      only requests whose path or query holds one of the names\n"
            "                   (quote the rule in a shell: the ; ends a command there)\n"
            "    ms=N           wait N ms before the fault's answer (any mode)\n"
            "    bytes=N[K|M|G] size of the huge body\n"
-           "    path=P         only requests whose path starts with P\n"
+           "    path=P         only requests whose path starts with P (WHOIS queries\n"
+           "                   look like /whois/NAME)\n"
            "  The first fault that matches a request decides it.\n";
 }
 

@@ -20,6 +20,7 @@ enum class FaultMode {
     Garbled, // bytes that decode in no charset the program uses
     Huge, // a body far too big to hold, streamed
     BotCheck, // Baidu's bot check: a 302 to its captcha page, for Baidu's search requests
+    RateLimited, // 429 with Retry-After: 1 (WHOIS: CNNIC's "too short" line)
 };
 
 // One switched-on fault, written as "mode[,share=F][,names=a.cn;b.cn][,ms=N][,bytes=N][,path=P]".

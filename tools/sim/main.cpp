@@ -51,10 +51,15 @@ void printHelp()
         "                          (GET or POSTed form) the name's age, dates and days left,\n"
         "                          or \"没有查询到相应的信息\" for names it does not know\n"
         "  /top-1m-id, /download/ID[/N]  Tranco's list id and its N rank,domain lines\n"
+        "  /rdap/dns.json          IANA's RDAP bootstrap file, naming the registries' https\n"
+        "                          servers; their answers at /com/v1/domain/NAME,\n"
+        "                          /rdap/domain/NAME ... (JSON; 404 for a free name)\n"
+        "  WHOIS (own port)        CNNIC-format WHOIS text: \"name\\r\\n\" in, record out\n"
         "Data come from the seed and the date: the same seed and day give the same bytes.\n"
         "\n"
         "Options:\n"
         "  --port N             port to listen on; 0 picks a free one (required)\n"
+        "  --whois-port N       port of the WHOIS listener; 0 picks a free one (default 0)\n"
         "  --bind ADDRESS       address to listen on (default 127.0.0.1)\n"
         "  --seed S             seed of the generated data (default 2011)\n"
         "  --date yyyy-m-d      the day the services take as today (default: the local date)\n"
@@ -80,8 +85,8 @@ void printHelp()
         "  /_sim/version?text=T   set the version file's first line\n"
         "  /_sim/date?day=yyyy-m-d | today\n"
         "\n"
-        "Prints \"quorvel-sim listening on ADDRESS:PORT\" once ready; runs until SIGINT or\n"
-        "SIGTERM.\n",
+        "Prints \"quorvel-sim listening on ADDRESS:PORT\" once ready, then\n"
+        "\"quorvel-sim whois on ADDRESS:PORT\"; runs until SIGINT or SIGTERM.\n",
         FaultRule::syntaxHelp());
 }
 
@@ -120,6 +125,8 @@ int main(int argc, char **argv)
             return 0;
         } else if (option == "--port") {
             port = static_cast<int>(number(option, value(), 0, 65535));
+        } else if (option == "--whois-port") {
+            config.whoisPort = static_cast<int>(number(option, value(), 0, 65535));
         } else if (option == "--bind") {
             config.bindAddress = value();
         } else if (option == "--seed") {
@@ -174,6 +181,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("quorvel-sim listening on %s:%d\n", config.bindAddress.c_str(), server.port());
+    std::printf("quorvel-sim whois on %s:%d\n", config.bindAddress.c_str(), server.whoisPort());
     std::fflush(stdout);
 
     int received = 0;

@@ -22,4 +22,5 @@ struct SimConfig
     // idle connections are kept 2 s and stop() may wait that long.
     bool keepAlive = false;
     bool log = false; // one line per request on stderr
+    int whoisPort = 0; // the WHOIS listener's; 0 picks a free one
 };

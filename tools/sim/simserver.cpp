@@ -9,6 +9,7 @@
 #include "icplookup.h"
 #include "openpagerankapi.h"
 #include "pagerankrelay.h"
+#include "rdapservice.h"
 #include "registrarcheck.h"
 #include "registryfiles.h"
 #include "simtext.h"
@@ -156,6 +157,7 @@ SimServer::SimServer(SimConfig config)
     : m_config(std::move(config))
     , m_data(m_config.seed)
     , m_faults(m_config.seed)
+    , m_whois(m_data, m_faults, m_config.log)
 {
     m_data.setToday(m_config.today);
     m_faults.set(m_config.faults);
@@ -177,6 +179,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<DeletionLookup>(m_data));
     m_services.push_back(std::make_unique<TrancoService>(m_data));
     m_services.push_back(std::make_unique<OpenPageRankApi>(m_config.seed));
+    m_services.push_back(std::make_unique<RdapService>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -216,7 +219,7 @@ bool SimServer::start(int port)
         m_port = m_http.bind_to_any_port(m_config.bindAddress);
     else
         m_port = m_http.bind_to_port(m_config.bindAddress, port) ? port : -1;
-    if (m_port <= 0)
+    if (m_port <= 0 || !m_whois.start(m_config.bindAddress, m_config.whoisPort))
         return false;
     m_http.widenBacklog();
 
@@ -235,6 +238,7 @@ void SimServer::stop()
         m_stopping = true;
     }
     m_stopCondition.notify_all();
+    m_whois.stop();
     m_http.stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -328,6 +332,11 @@ void SimServer::applyFault(const FaultRule &rule, const httplib::Request &reques
     case FaultMode::BotCheck:
         if (!BaiduToday::redirectToBotCheck(request, response))
             serveNormally(request, response);
+        return;
+    case FaultMode::RateLimited:
+        response.status = 429;
+        response.set_header("Retry-After", "1");
+        response.set_content("Too Many Requests\n", "text/plain");
         return;
     case FaultMode::Huge: {
         // Streamed from one block, so a 40 MiB answer costs 64 KiB of memory.

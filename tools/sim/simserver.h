@@ -5,6 +5,7 @@
 #include "simdata.h"
 #include "simservice.h"
 #include "updateservice.h"
+#include "whoislistener.h"
 
 #include <httplib.h>
 
@@ -50,6 +51,7 @@ public:
 
     bool isRunning() const;
     int port() const { return m_port; }
+    int whoisPort() const { return m_whois.port(); }
     const std::string &bindAddress() const { return m_config.bindAddress; }
     std::string baseUrl() const;
 
@@ -74,6 +76,7 @@ private:
     FaultPlan m_faults;
     UpdateService *m_updates = nullptr;
     std::vector<std::unique_ptr<SimService>> m_services;
+    WhoisListener m_whois;
 
     Http m_http;
     std::thread m_thread;
