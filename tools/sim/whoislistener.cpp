@@ -210,6 +210,7 @@ void WhoisListener::applyFault(const FaultRule &rule, int fd, const std::string 
     std::string text;
     switch (rule.mode) {
     case FaultMode::Slow:
+    case FaultMode::BotCheck: // Baidu's own fault: WHOIS answers as usual
         text = answerFor(name);
         break;
     case FaultMode::Hang:
