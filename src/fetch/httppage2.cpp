@@ -49,6 +49,7 @@ void HTTPPage2::SubIniData(const QString &Url, const QString &Charset,
 {
     const std::shared_ptr<HTTPPage2> self = shared_from_this();
     StopByHand();
+    m_lastStatus = 0;
     if (isBlank(Url)) {
         raise(QString());
         return;
@@ -102,6 +103,7 @@ void HTTPPage2::xTimer1_Tick()
         return;
     }
 
+    m_lastStatus = m_request->status();
     QString text;
     try {
         const std::optional<QByteArray> body = m_request->responseBody();

@@ -40,6 +40,9 @@ public:
     void SubIniData(const QString &Url, const QString &Charset, const QString &TimeoutSeconds);
     // Abandons the fetch in flight; no HttpEvent follows.
     void StopByHand();
+    // The HTTP status of the answer HttpEvent reports, set before it is raised; 0 when none
+    // came (time limit, transport error, blank URL).
+    int lastStatus() const { return m_lastStatus; }
 
 Q_SIGNALS:
     void HttpEvent(QString &PageText);
@@ -54,4 +57,5 @@ private:
     qint64 m_startTime = 0;
     QString m_charset;
     qint32 m_timeoutSeconds = 0;
+    int m_lastStatus = 0;
 };

@@ -67,6 +67,8 @@ public:
     ResultTable &table() { return m_table; }
     Guoji &guoji() { return m_guoji; }
     Guonei &guonei() { return m_guonei; }
+    // The search command and the choice of list source per suffix group.
+    SearchRequest &search() { return m_search; }
     Chaxun &chaxun() { return m_chaxun; }
     MessageBoxes &messageBoxes() { return m_boxes; }
     Clipboard &clipboard() { return m_clipboard; }

@@ -11,8 +11,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // The asynchronous HTTP request object: open, send, then poll readyState until it reports 4.
-// No headers are set beyond those Qt must send, redirects are followed and the status is never
-// looked at, so an error page is just a body. All requests share one QNetworkAccessManager.
+// No headers are set beyond those Qt must send and redirects are followed; an error page is a
+// body like any other, and its status is there for callers who ask. All requests share one
+// QNetworkAccessManager.
 class HttpRequest : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     // Empty optional when nothing came back (a transport error before any response). Throws
     // RuntimeError when the body could not be kept.
     std::optional<QByteArray> responseBody() const;
+    // The HTTP status of the last response (after redirects); 0 before one came or without one.
+    int status() const { return m_status; }
 
     static QNetworkAccessManager *networkAccessManager();
 
@@ -54,6 +57,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     int m_readyState = Unsent;
+    int m_status = 0;
     bool m_responded = false;
     bool m_bodyUnreadable = false;
 };
