@@ -4,6 +4,7 @@
 #include "alexasite.h"
 #include "backordersearch.h"
 #include "baidusearch.h"
+#include "currentlists.h"
 #include "deletionlookup.h"
 #include "icplookup.h"
 #include "pagerankrelay.h"
@@ -171,6 +172,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<RegistrarCheck>(m_config.seed));
     m_services.push_back(std::make_unique<PageRankRelay>(m_config.seed));
     m_services.push_back(std::make_unique<DeletionLookup>(m_data));
+    m_services.push_back(std::make_unique<CurrentLists>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
