@@ -23,10 +23,12 @@ QDate readDate(QStringView text)
         return text.size();
     }();
     const QString date = text.left(end).toString();
-    if (date.size() >= 8 && date.size() <= 10 && date[4] == u'-')
-        return QDate::fromString(date, u"yyyy-M-d"_s);
-    if (date.size() >= 8 && date.size() <= 10 && date[4] == u'/')
-        return QDate::fromString(date, u"yyyy/M/d"_s);
+    // Year first (2011-03-02, 2011/3/2) or last (3/2/2011).
+    const bool yearFirst = date.size() > 4 && std::all_of(date.cbegin(), date.cbegin() + 4, [](QChar c) {
+        return c.isDigit();
+    });
+    if (yearFirst && (date[4] == u'-' || date[4] == u'/'))
+        return QDate::fromString(date, date[4] == u'-' ? u"yyyy-M-d"_s : u"yyyy/M/d"_s);
     return QDate::fromString(date, u"M/d/yyyy"_s);
 }
 

@@ -55,8 +55,9 @@ TEST(PoolList, DomainAndDayOfEachLine)
         QList<DatedName> names; // empty with `fails`: Unparsable
         bool fails = false;
     } cases[] = {
-        {"ABC.com,3/2/2011 12:00:00 AM,\r\nxyz.net,12/31/2011 12:00:00 AM,x,y\n",
-         {{u"abc.com"_s, {2011, 3, 2}}, {u"xyz.net"_s, {2011, 12, 31}}}},
+        {"ABC.com,3/2/2011 12:00:00 AM,\r\nxyz.net,12/31/2011 12:00:00 AM,x,y\n"
+         "q.com,8/19/2011 12:00:00 AM\n",
+         {{u"abc.com"_s, {2011, 3, 2}}, {u"xyz.net"_s, {2011, 12, 31}}, {u"q.com"_s, {2011, 8, 19}}}},
         {"Domain,Date\nabc.com,3/2/2011 12:00:00 AM\nnodot,3/2/2011\nbad.com,31/31/2011\n",
          {{u"abc.com"_s, {2011, 3, 2}}}},
         {"", {}},
