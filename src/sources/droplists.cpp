@@ -24,9 +24,8 @@ QDate readDate(QStringView text)
     }();
     const QString date = text.left(end).toString();
     // Year first (2011-03-02, 2011/3/2) or last (3/2/2011).
-    const bool yearFirst = date.size() > 4 && std::all_of(date.cbegin(), date.cbegin() + 4, [](QChar c) {
-        return c.isDigit();
-    });
+    const bool yearFirst = date.size() > 4
+        && std::all_of(date.cbegin(), date.cbegin() + 4, [](QChar c) { return c.isDigit(); });
     if (yearFirst && (date[4] == u'-' || date[4] == u'/'))
         return QDate::fromString(date, date[4] == u'-' ? u"yyyy-M-d"_s : u"yyyy/M/d"_s);
     return QDate::fromString(date, u"M/d/yyyy"_s);
@@ -73,8 +72,7 @@ QStringList csvFields(QStringView line)
     return fields;
 }
 
-template<typename Row>
-void eachLine(const QString &text, Row row)
+template<typename Row> void eachLine(const QString &text, Row row)
 {
     for (QStringView line : qTokenize(QStringView(text), u'\n')) {
         if (line.endsWith(u'\r'))

@@ -7,9 +7,9 @@
 #include "fetch/httppage2.h"
 #include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
-#include "searchpanel.h"
 #include "model/formcontrol.h"
 #include "model/resulttable.h"
+#include "searchpanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +75,8 @@ void Guoji::FetchSummary()
     } catch (const std::exception &error) {
         pr1.reset();
         m_summaryInFlight = false;
-        m_panel.reportListFailure({FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
+        m_panel.reportListFailure(
+            {FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
         finishIfIdle();
     }
 }

@@ -5,8 +5,8 @@
 #include "fetch/httppage2.h"
 #include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
-#include "searchpanel.h"
 #include "model/resulttable.h"
+#include "searchpanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +61,8 @@ void Guonei::FetchDeletionList()
     } catch (const std::exception &error) {
         // A request that cannot be made lists nothing; the counters stay as the search set them.
         pr1.reset();
-        m_panel.reportListFailure({FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
+        m_panel.reportListFailure(
+            {FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
     }
 }
 

@@ -3,9 +3,9 @@
 #include "datelists.h"
 #include "deletionfile.h"
 #include "droplists.h"
+#include "model/resulttable.h"
 #include "searchpanel.h"
 #include "zipentry.h"
-#include "model/resulttable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -119,7 +119,8 @@ void LiveList::received(const Outcome<HttpAnswer> &outcome)
     const HttpAnswer &answer = outcome.value();
     // A redirect to another host is a login or bot-check page, never the list.
     if (answer.status >= 300)
-        return fail({FailureCause::Blocked, answer.status, QString::fromUtf8(answer.header("Location"))});
+        return fail(
+            {FailureCause::Blocked, answer.status, QString::fromUtf8(answer.header("Location"))});
     if (answer.body.size() < 3)
         return fail({FailureCause::EmptyBody, 0, {}});
     if (m_kind != Kind::Pool && DropLists::looksLikeHtml(answer.body))

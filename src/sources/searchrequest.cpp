@@ -4,9 +4,9 @@
 #include "guoji.h"
 #include "guonei.h"
 #include "livelist.h"
-#include "searchpanel.h"
 #include "model/formmodel.h"
 #include "model/resulttable.h"
+#include "searchpanel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
+#include "model/formmodel.h"
 #include "sources/backorderquery.h"
 #include "sources/backorderrows.h"
 #include "sources/searchpanel.h"
-#include "model/formmodel.h"
 
-#include "platform/recorders.h"
 #include "form/mainform.h"
+#include "platform/recorders.h"
 
 #include <gtest/gtest.h>
 

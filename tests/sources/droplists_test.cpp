@@ -57,7 +57,9 @@ TEST(PoolList, DomainAndDayOfEachLine)
     } cases[] = {
         {"ABC.com,3/2/2011 12:00:00 AM,\r\nxyz.net,12/31/2011 12:00:00 AM,x,y\n"
          "q.com,8/19/2011 12:00:00 AM\n",
-         {{u"abc.com"_s, {2011, 3, 2}}, {u"xyz.net"_s, {2011, 12, 31}}, {u"q.com"_s, {2011, 8, 19}}}},
+         {{u"abc.com"_s, {2011, 3, 2}},
+          {u"xyz.net"_s, {2011, 12, 31}},
+          {u"q.com"_s, {2011, 8, 19}}}},
         {"Domain,Date\nabc.com,3/2/2011 12:00:00 AM\nnodot,3/2/2011\nbad.com,31/31/2011\n",
          {{u"abc.com"_s, {2011, 3, 2}}}},
         {"", {}},
@@ -95,8 +97,9 @@ TEST(DynadotList, ColumnsFoundByTheirHeaders)
     for (const auto &c : cases) {
         const auto names = DropLists::dynadotNames(c.csv);
         ASSERT_EQ(names.isFailure(), c.fails) << c.csv.constData();
-        if (!c.fails)
+        if (!c.fails) {
             EXPECT_EQ(names.value(), c.names) << c.csv.constData();
+        }
     }
 }
 
@@ -104,8 +107,8 @@ TEST(DropScreen, DaySuffixLengthTypeAndKeyword)
 {
     const QDate day(2011, 3, 2);
     const QList<DatedName> names{
-        {u"abcd.com"_s, day}, {u"1234.com"_s, day},     {u"ab12.com"_s, day},
-        {u"abcd.net"_s, day}, {u"abcde.com"_s, day},    {u"abcd.com"_s, day.addDays(1)},
+        {u"abcd.com"_s, day},  {u"1234.com"_s, day},    {u"ab12.com"_s, day},
+        {u"abcd.net"_s, day},  {u"abcde.com"_s, day},   {u"abcd.com"_s, day.addDays(1)},
         {u"ab-cd.com"_s, day}, {u"shopabc.com"_s, day}, {u"abcd.com"_s, day}, // listed twice
     };
     const struct
@@ -131,7 +134,8 @@ TEST(DropScreen, DaySuffixLengthTypeAndKeyword)
 TEST(ZipEntry, OnlyTheExpectedEntryWithinItsCap)
 {
     const QByteArray list = "abc.com,3/2/2011 12:00:00 AM\n";
-    const QByteArray good = zipOf({{u"readme.txt"_s, "hello"}, {u"PoolDeletingDomainsList.txt"_s, list}});
+    const QByteArray good
+        = zipOf({{u"readme.txt"_s, "hello"}, {u"PoolDeletingDomainsList.txt"_s, list}});
     const QByteArray big = zipOf({{u"PoolDeletingDomainsList.txt"_s, QByteArray(200'000, 'a')}});
     const struct
     {

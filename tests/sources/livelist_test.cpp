@@ -155,7 +155,9 @@ TEST_F(LiveListTest, FailedBackorderPagesAreCountedAndGoodPagesListed)
     form.control(u"Combo1"_s)->setText(u"2011-8-19"_s);
     const auto waitForSearch = [this] {
         return QTest::qWaitFor(
-            [this] { return form.control(u"command1"_s)->isEnabled() && !form.guoji().isSearching(); },
+            [this] {
+                return form.control(u"command1"_s)->isEnabled() && !form.guoji().isSearching();
+            },
             30000);
     };
 
@@ -181,14 +183,15 @@ TEST_F(LiveListTest, FailedBackorderPagesAreCountedAndGoodPagesListed)
     // table holds them in arrival order. A page whose names are all missing failed.
     qint64 missingPages = 0;
     QStringList inSiteOrder = all;
-    std::stable_sort(inSiteOrder.begin(), inSiteOrder.end(), [](const QString &a, const QString &b) {
-        const QString pa = a.section(u'.', 0, 0), pb = b.section(u'.', 0, 0);
-        return pa.size() != pb.size() ? pa.size() < pb.size() : pa < pb;
-    });
+    std::stable_sort(inSiteOrder.begin(), inSiteOrder.end(),
+                     [](const QString &a, const QString &b) {
+                         const QString pa = a.section(u'.', 0, 0), pb = b.section(u'.', 0, 0);
+                         return pa.size() != pb.size() ? pa.size() < pb.size() : pa < pb;
+                     });
     for (qsizetype first = 0; first < inSiteOrder.size(); first += 90) {
         const QStringList page = inSiteOrder.mid(first, 90);
-        const qsizetype present = std::count_if(page.cbegin(), page.cend(),
-                                                [&](const QString &name) { return listed.contains(name); });
+        const qsizetype present = std::count_if(
+            page.cbegin(), page.cend(), [&](const QString &name) { return listed.contains(name); });
         EXPECT_TRUE(present == 0 || present == page.size()) << "page from " << first;
         missingPages += present == 0;
     }

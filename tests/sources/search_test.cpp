@@ -155,9 +155,12 @@ TEST_F(DomesticSearchTest, AFileThatDidNotComeSaysWhyAndIsNoEmptyDay)
                });
     for (const Answer &c : cases) {
         search();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form.guonei().List3.size() > 0
-                                                 || !text(SearchPanel::StatusControl).isEmpty(); },
-                                    5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return form.guonei().List3.size() > 0
+                    || !text(SearchPanel::StatusControl).isEmpty();
+            },
+            5000));
         EXPECT_EQ(text(SearchPanel::StatusControl), c.said);
         if (c.said.isEmpty())
             break;
@@ -280,11 +283,11 @@ TEST_F(InternationalSearchTest, PagesThatFailOrAreNotTheSitesAreCounted)
                });
     search();
     ASSERT_TRUE(waitUntilSearchable());
-    QTest::qWaitFor([this] { return !form.guoji().isSearching(); }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.guoji().isSearching(); }, 5000));
     QStringList listed = domains();
     listed.sort();
-    EXPECT_EQ(listed, QStringList({u"page1.com"_s, u"page2.com"_s, u"page4.com"_s,
-                                   u"page7.com"_s}));
+    EXPECT_EQ(listed,
+              QStringList({u"page1.com"_s, u"page2.com"_s, u"page4.com"_s, u"page7.com"_s}));
     EXPECT_EQ(text(SearchPanel::StatusControl), u"失败 3 段"_s);
     EXPECT_EQ(form.guoji().failedPages(), 3);
 }

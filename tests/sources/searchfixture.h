@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fetch/servicetable.h"
+#include "form/mainform.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "form/mainform.h"
 
 #include <QStringEncoder>
 #include <QTest>

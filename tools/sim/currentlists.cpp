@@ -97,8 +97,8 @@ bool CurrentLists::answer(const httplib::Request &request, SimReply &reply)
 {
     const QDate today = m_data.today();
     if (request.path.rfind(registryFolder, 0) == 0) {
-        static const std::pair<const char *, int> files[] = {
-            {"1todayDel.txt", 0}, {"future1todayDel.txt", 1}, {"future2todayDel.txt", 2}};
+        static const std::pair<const char *, int> files[]
+            = {{"1todayDel.txt", 0}, {"future1todayDel.txt", 1}, {"future2todayDel.txt", 2}};
         const std::string name = request.path.substr(registryFolder.size());
         for (const auto &[file, offset] : files) {
             if (name == file) {
