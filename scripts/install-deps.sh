@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
-  libgumbo-dev libcpp-httplib-dev
+  libgumbo-dev libcpp-httplib-dev libquazip1-qt6-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth
 )

@@ -103,8 +103,8 @@ void HTTPPage2::xTimer1_Tick()
         return;
     }
 
-    QString text;
     m_lastStatus = m_request->status();
+    QString text;
     try {
         const std::optional<QByteArray> body = m_request->responseBody();
         if (!body)

@@ -40,8 +40,8 @@ public:
     void SubIniData(const QString &Url, const QString &Charset, const QString &TimeoutSeconds);
     // Abandons the fetch in flight; no HttpEvent follows.
     void StopByHand();
-    // The HTTP status of the page just reported (0 when none came back); read it inside the
-    // HttpEvent handler.
+    // The HTTP status of the answer HttpEvent reports, set before it is raised; 0 when none
+    // came (time limit, transport error, blank URL).
     int lastStatus() const { return m_lastStatus; }
 
 Q_SIGNALS:

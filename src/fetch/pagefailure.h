@@ -6,7 +6,8 @@
 
 #include <optional>
 
-// The failure behind a page fetcher's report: its markers ("失败" time limit, "失败2" nothing
-// came back, "失败3" a body under 3 bytes, "失败4" unreadable) or an HTTP status >= 400.
-// Nothing for a page that came back whole.
+// What went wrong with a page the asynchronous fetcher reported: its failure markers ("失败"
+// time limit, "失败2" nothing came back, "失败3" under 3 bytes, "失败4" unreadable) and, when
+// given, an HTTP status >= 400 (429 as a rate limit). A page that is neither is no failure here;
+// an empty text (a blank URL, no request made) is none either.
 std::optional<Failure> pageFailure(const QString &pageText, int httpStatus = 0);

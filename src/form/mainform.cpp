@@ -1,7 +1,6 @@
 #include "mainform.h"
 
 #include "platform/messageboxes.h"
-#include "sources/datelists.h"
 
 using namespace Qt::StringLiterals;
 
@@ -115,10 +114,8 @@ void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder)
     hooks.applySkin(programFolder + SkinFileName);
     m_browser.navigate(Lookup::pageUrl());
 
-    FormControl *dates = control(u"Combo1"_s);
-    const QStringList international = DateLists::internationalDateList(m_today());
-    dates->setItems(international);
-    dates->setText(international[DateLists::InternationalDefaultIndex]);
+    // The dates (and pinyin ticks) of the list source that serves the chosen suffix.
+    m_search.Option2_Click(m_searchPanel.suffixChoice());
 
     m_table.SetUpColumns(ResultView::Main);
     m_table.ShowMainView();

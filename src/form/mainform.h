@@ -4,10 +4,10 @@
 #include "filters/compositionfilter.h"
 #include "filters/resultfilter.h"
 #include "model/formmodel.h"
+#include "model/resulttable.h"
 #include "platform/pageloader.h"
 #include "platform/recorders.h"
 #include "query/chaxun.h"
-#include "model/resulttable.h"
 #include "rowactions.h"
 #include "sources/guoji.h"
 #include "sources/guonei.h"
@@ -75,6 +75,8 @@ public:
     ResultTable &table() { return m_table; }
     Guoji &guoji() { return m_guoji; }
     Guonei &guonei() { return m_guonei; }
+    // The search command and the choice of list source per suffix group.
+    SearchRequest &search() { return m_search; }
     Chaxun &chaxun() { return m_chaxun; }
     MessageBoxes &messageBoxes() { return m_boxes; }
     Clipboard &clipboard() { return m_clipboard; }

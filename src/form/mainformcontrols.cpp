@@ -24,6 +24,7 @@ void MainForm::createControls()
     c.add(Kind::Button, u"command1"_s, u"搜 索"_s);
     for (const QString &counter : {u"Label3"_s, u"Label4"_s, u"Label5"_s})
         c.add(Kind::Label, counter, u"0"_s);
+    c.add(Kind::Label, SearchPanel::StatusControl); // failed pages or a failed list
 
     // Single-domain look-up
     c.add(Kind::TextBox, u"Text2"_s, u"abc.com"_s);

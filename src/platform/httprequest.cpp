@@ -48,6 +48,7 @@ void HttpRequest::open(const QString &method, const QString &url, bool async)
     dropReply();
     m_url = parsed;
     m_body.clear();
+    m_status = 0;
     m_responded = false;
     m_bodyUnreadable = false;
     m_readyState = Opened;
@@ -85,7 +86,9 @@ void HttpRequest::onMetaDataChanged()
 {
     if (!m_reply || m_readyState == Completed)
         return;
-    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    if (const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        status.isValid()) {
+        m_status = status.toInt();
         m_responded = true;
         m_readyState = qMax(m_readyState, int(HeadersReceived));
     }
@@ -115,8 +118,8 @@ void HttpRequest::onFinished()
     if (!m_bodyUnreadable) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
-            m_responded = true;
             m_status = status.toInt();
+            m_responded = true;
         }
         if (m_body.size() + m_reply->bytesAvailable() > MaxBodyBytes) {
             giveUpBody();

@@ -12,7 +12,8 @@ class QNetworkReply;
 
 // The asynchronous HTTP request object: open, send, then poll readyState until it reports 4.
 // No headers are set beyond those Qt must send and redirects are followed; an error page is a
-// body like any other, and status() tells it apart for callers that care. All requests share one QNetworkAccessManager.
+// body like any other, and its status is there for callers who ask. All requests share one
+// QNetworkAccessManager.
 class HttpRequest : public QObject
 {
     Q_OBJECT
@@ -34,11 +35,11 @@ public:
     void abort();
 
     int readyState() const { return m_readyState; }
-    // The HTTP status of the completed response; 0 when none came back.
-    int status() const { return m_status; }
     // Empty optional when nothing came back (a transport error before any response). Throws
     // RuntimeError when the body could not be kept.
     std::optional<QByteArray> responseBody() const;
+    // The HTTP status of the last response (after redirects); 0 before one came or without one.
+    int status() const { return m_status; }
 
     static QNetworkAccessManager *networkAccessManager();
 

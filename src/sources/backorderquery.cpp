@@ -64,21 +64,29 @@ QString queryFromPanel(const SearchPanel &panel)
     return query;
 }
 
+std::optional<qint64> nameCount(const QString &page)
+{
+    const qsizetype start = page.indexOf(u"共有"_s);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype from = start + 2;
+    const qsizetype end = page.indexOf(u'个', from);
+    if (end < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 names = QStringView(page).mid(from, end - from).trimmed().toLongLong(&ok);
+    if (!ok || names < 0)
+        return std::nullopt;
+    return names;
+}
+
 qint64 pageTotal(const QString &summaryPage)
 {
-    const qsizetype start = summaryPage.indexOf(u"共有"_s);
-    if (start < 0)
-        return 1;
-    const qsizetype from = start + 2;
-    const qsizetype end = summaryPage.indexOf(u'个', from);
-    if (end < 0)
-        return 1;
-    bool ok = false;
-    const qint64 names = QStringView(summaryPage).mid(from, end - from).trimmed().toLongLong(&ok);
-    if (!ok || names < 0)
+    const std::optional<qint64> names = nameCount(summaryPage);
+    if (!names)
         return 1;
     // nearbyint rounds a half to the even neighbour in the default rounding mode.
-    return qint64(std::nearbyint(double(names) / NamesPerPage)) + 1;
+    return qint64(std::nearbyint(double(*names) / NamesPerPage)) + 1;
 }
 
 } // namespace BackorderQuery

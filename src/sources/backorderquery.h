@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class SearchPanel;
 
 // The backorder site's search: the query built from the panel, and the page count read back.
@@ -12,6 +14,9 @@ inline constexpr int NamesPerPage = 90;
 // The query after "?", from the panel as it stands.
 QString queryFromPanel(const SearchPanel &panel);
 
+// The name count a page of the site states ("共有 N 个"); every page of the site, one without
+// results included, states it. None when the page does not.
+std::optional<qint64> nameCount(const QString &page);
 
 // Number of result pages for a summary page: its name count / 90, rounded to the nearest whole
 // number (a half to the even one), plus one. A page without a readable count gives 1.

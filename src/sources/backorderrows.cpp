@@ -5,7 +5,6 @@ using namespace Qt::StringLiterals;
 namespace BackorderRows {
 namespace {
 
-constexpr QStringView CellOpening = u"<td style=\"font-size:14px;\">";
 constexpr QStringView PriceCellEnd = u"元</td>";
 constexpr QStringView OrderLink = u"/order.asp?dn=";
 

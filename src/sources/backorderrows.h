@@ -12,6 +12,9 @@ struct Record
     QString word;
 };
 
+// What every name cell of a result page begins with.
+inline constexpr QStringView CellOpening = u"<td style=\"font-size:14px;\">";
+
 // The host name that the site's links to the search engine carry before "/s?wd".
 inline constexpr char16_t BaiduMarker[] = u"baidu.com/s?wd";
 

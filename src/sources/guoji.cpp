@@ -2,12 +2,14 @@
 
 #include "backorderquery.h"
 #include "backorderrows.h"
+#include "datelists.h"
 #include "deletionfile.h"
 #include "fetch/httppage2.h"
+#include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
-#include "searchpanel.h"
 #include "model/formcontrol.h"
 #include "model/resulttable.h"
+#include "searchpanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,9 +28,21 @@ Guoji::Guoji(SearchPanel &panel, ResultTable &table, QObject *parent)
 
 Guoji::~Guoji() = default;
 
+QStringList Guoji::dateChoices(QDate today) const
+{
+    return DateLists::internationalDateList(today);
+}
+
+int Guoji::defaultDateChoice() const
+{
+    return DateLists::InternationalDefaultIndex;
+}
+
 void Guoji::fenxi()
 {
     cancel();
+    m_failedPages = 0;
+    m_panel.setSearchStatus({});
     m_panel.searchButton()->setEnabled(false);
     QueryUrl = ServiceTable::baseUrl(Service::Backorder) + u"/backorder/backorderes.asp?"_s
         + BackorderQuery::queryFromPanel(m_panel);
@@ -58,9 +72,11 @@ void Guoji::FetchSummary()
     m_summaryInFlight = true;
     try {
         pr1->SubIniData(QueryUrl, Charset, TimeLimit);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         pr1.reset();
         m_summaryInFlight = false;
+        m_panel.reportListFailure(
+            {FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
         finishIfIdle();
     }
 }
@@ -68,6 +84,12 @@ void Guoji::FetchSummary()
 void Guoji::pr1_HttpEvent(QString &PageText)
 {
     m_summaryInFlight = false;
+    // Without the count the pages cannot be known: the search ends here, and says why.
+    if (const std::optional<Failure> failure = pageFailure(PageText, pr1 ? pr1->lastStatus() : 0)) {
+        m_panel.reportListFailure(*failure);
+        finishIfIdle();
+        return;
+    }
     // The summary serves for the count only; worker 1 fetches page 1 again.
     PageTotal = BackorderQuery::pageTotal(PageText);
     m_panel.setPageTotal(PageTotal);
@@ -96,16 +118,22 @@ void Guoji::FetchNextPage(int worker)
     try {
         fetcher->SubIniData(QueryUrl + u"&Apage="_s + QString::number(page), Charset, TimeLimit);
     } catch (const std::exception &) {
-        // This worker stops; the search still ends once the others are done.
+        // This worker stops; the search still ends once the others are done. Its pages from
+        // here on are never fetched, so they count as failed.
         fetcher.reset();
         m_pageInFlight[worker - 1] = false;
+        countFailedPages((PageTotal - page) / Workers + 1);
     }
 }
 
 void Guoji::HandlePage(int worker, const QString &PageText)
 {
     m_pageInFlight[worker - 1] = false;
-    addRows(PageText);
+    const std::shared_ptr<HTTPPage2> &fetcher = m_pageFetchers[worker - 1];
+    if (pageFailure(PageText, fetcher ? fetcher->lastStatus() : 0))
+        countFailedPages(1);
+    else
+        addRows(PageText);
     if (PageNo[worker - 1] < PageTotal) {
         m_panel.setNamesListed(m_table.RowCount(ResultView::Main));
         PageNo[worker - 1] += Workers;
@@ -127,6 +155,23 @@ void Guoji::addRows(const QString &page)
         const RowId row = m_table.AppendRow(ResultView::Main, record.domain);
         m_table.setCellOfRow(ResultView::Main, row, ResultColumn::RelatedWords, record.word);
     }
+}
+
+std::optional<Failure> Guoji::pageFailure(const QString &page, int status) const
+{
+    if (std::optional<Failure> failure = ::pageFailure(page, status))
+        return failure;
+    if (!BackorderQuery::nameCount(page))
+        return Failure{FailureCause::Unparsable, 0, u"no name count"_s};
+    if (page.contains(BackorderRows::CellOpening) && BackorderRows::parse(page).isEmpty())
+        return Failure{FailureCause::Unparsable, 0, u"malformed name cell"_s};
+    return std::nullopt;
+}
+
+void Guoji::countFailedPages(qint64 pages)
+{
+    m_failedPages += pages;
+    m_panel.setFailedPages(m_failedPages);
 }
 
 void Guoji::finishIfIdle()

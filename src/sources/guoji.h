@@ -1,18 +1,24 @@
 #pragma once
 
+#include "listprovider.h"
+
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class HTTPPage2;
 class ResultTable;
+struct Failure;
 class SearchPanel;
 
 // The international source: the backorder site's result pages for the panel's search, fetched
-// by four page workers side by side into the main view of the result table.
-class Guoji : public QObject
+// by four page workers side by side into the main view of the result table. A page that failed
+// or is not one of the site's pages is counted and shown ("失败 N 段"); a failed summary ends the
+// search with "列表获取失败：<cause>".
+class Guoji : public QObject, public ListProvider
 {
     Q_OBJECT
 
@@ -24,8 +30,15 @@ public:
 
     void fenxi();
     // Drops every fetch of the search in flight; none of its pages reaches the table.
-    void cancel();
+    void cancel() override;
     bool isSearching() const;
+    qint64 failedPages() const { return m_failedPages; }
+
+    QString key() const override { return Classic; }
+    QStringList dateChoices(QDate today) const override;
+    int defaultDateChoice() const override;
+    bool readsPinyinTicks() const override { return true; }
+    void start() override { fenxi(); }
 
     QString QueryUrl;
     qint64 PageTotal = 0;
@@ -41,6 +54,10 @@ private:
     void pr5_HttpEvent(QString &PageText) { HandlePage(4, PageText); }
     void HandlePage(int worker, const QString &PageText);
     void addRows(const QString &page);
+    // Why a result page gives no rows, when it is not an answer: a failed fetch, an error
+    // status, or a page without the site's count or with a malformed name cell.
+    std::optional<Failure> pageFailure(const QString &page, int status) const;
+    void countFailedPages(qint64 pages);
     // Ends the search once no request of it is in flight: the count and the button come back.
     void finishIfIdle();
 
@@ -50,4 +67,5 @@ private:
     std::array<std::shared_ptr<HTTPPage2>, Workers> m_pageFetchers; // pr2 .. pr5
     bool m_summaryInFlight = false;
     std::array<bool, Workers> m_pageInFlight{};
+    qint64 m_failedPages = 0;
 };

@@ -1,10 +1,12 @@
 #include "guonei.h"
 
+#include "datelists.h"
 #include "deletionfile.h"
 #include "fetch/httppage2.h"
+#include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
-#include "searchpanel.h"
 #include "model/resulttable.h"
+#include "searchpanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,11 +32,17 @@ QString Guonei::fileForDate(const QString &dateText)
     return files.value(dateText);
 }
 
+QStringList Guonei::dateChoices(QDate) const
+{
+    return DateLists::domesticDateList();
+}
+
 void Guonei::fenx()
 {
     List3.clear();
     // A typed date names no file: fetch nothing rather than an earlier search's file.
     const QString path = fileForDate(m_panel.dateText());
+    m_panel.setSearchStatus(path.isEmpty() ? u"没有这一天的删除列表"_s : QString());
     ListUrl = path.isEmpty() ? QString() : ServiceTable::baseUrl(Service::Registry) + path;
     FetchDeletionList();
 }
@@ -50,14 +58,21 @@ void Guonei::FetchDeletionList()
     connect(pr1.get(), &HTTPPage2::HttpEvent, this, &Guonei::pr1_HttpEvent);
     try {
         pr1->SubIniData(ListUrl, u"gb2312"_s, u"10"_s);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // A request that cannot be made lists nothing; the counters stay as the search set them.
         pr1.reset();
+        m_panel.reportListFailure(
+            {FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
     }
 }
 
 void Guonei::pr1_HttpEvent(QString &PageText)
 {
+    // A file that did not come is not an empty day: the counters stay as the search set them.
+    if (const std::optional<Failure> failure = pageFailure(PageText, pr1 ? pr1->lastStatus() : 0)) {
+        m_panel.reportListFailure(*failure);
+        return;
+    }
     List3 = DeletionFile::collectCandidates(PageText);
     AddCandidateRows();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listprovider.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -10,8 +12,8 @@ class ResultTable;
 class SearchPanel;
 
 // The domestic source: the registry's deletion file for the chosen day, screened into the
-// main view of the result table.
-class Guonei : public QObject
+// main view of the result table. A file that did not come says "列表获取失败：<cause>".
+class Guonei : public QObject, public ListProvider
 {
     Q_OBJECT
 
@@ -24,7 +26,13 @@ public:
 
     void fenx();
     // Drops the fetch in flight; its file never reaches the table.
-    void cancel();
+    void cancel() override;
+
+    QString key() const override { return Classic; }
+    QStringList dateChoices(QDate today) const override;
+    int defaultDateChoice() const override { return 0; }
+    bool readsPinyinTicks() const override { return false; }
+    void start() override { fenx(); }
 
     QString ListUrl;
     QStringList List3;

@@ -1,5 +1,6 @@
 #include "searchpanel.h"
 
+#include "fetch/outcome.h"
 #include "model/formmodel.h"
 
 using namespace Qt::StringLiterals;
@@ -84,4 +85,24 @@ qint64 SearchPanel::pagesDone() const
 void SearchPanel::setPagesDone(qint64 page)
 {
     m_controls.control(u"Label4"_s)->setText(QString::number(page));
+}
+
+QString SearchPanel::searchStatus() const
+{
+    return m_controls.control(StatusControl)->text();
+}
+
+void SearchPanel::setSearchStatus(const QString &text)
+{
+    m_controls.control(StatusControl)->setText(text);
+}
+
+void SearchPanel::setFailedPages(qint64 pages)
+{
+    setSearchStatus(pages > 0 ? u"失败 %1 段"_s.arg(pages) : QString());
+}
+
+void SearchPanel::reportListFailure(const Failure &failure)
+{
+    setSearchStatus(u"列表获取失败："_s + failure.text());
 }

@@ -4,6 +4,7 @@
 
 class FormModel;
 class FormControl;
+struct Failure;
 
 // The search criteria and counters of the main window, read and written by the list sources.
 // A thin typed view on the form model: every read takes the control's current state.
@@ -35,6 +36,15 @@ public:
     void setNamesListed(qint64 names);
     qint64 pagesDone() const;
     void setPagesDone(qint64 page);
+
+    // The line beside the counters that says what went wrong with the search (SearchStatus).
+    static inline const QString StatusControl = QStringLiteral("SearchStatus");
+    QString searchStatus() const;
+    void setSearchStatus(const QString &text);
+    // "失败 N 段"; cleared for 0.
+    void setFailedPages(qint64 pages);
+    // "列表获取失败：<cause>".
+    void reportListFailure(const Failure &failure);
 
 private:
     bool ticked(int index) const;

@@ -3,9 +3,10 @@
 #include "datelists.h"
 #include "guoji.h"
 #include "guonei.h"
-#include "searchpanel.h"
+#include "livelist.h"
 #include "model/formmodel.h"
 #include "model/resulttable.h"
+#include "searchpanel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,32 +19,82 @@ SearchRequest::SearchRequest(FormModel &controls, SearchPanel &panel, ResultTabl
     , m_guoji(guoji)
     , m_guonei(guonei)
     , m_today(std::move(today))
+    , m_cnnic(std::make_unique<LiveList>(LiveList::Kind::Cnnic, panel, table))
+    , m_pool(std::make_unique<LiveList>(LiveList::Kind::Pool, panel, table))
+    , m_dynadot(std::make_unique<LiveList>(LiveList::Kind::Dynadot, panel, table))
+    , m_domestic(m_cnnic.get())
+    , m_international(m_pool.get())
 { }
+
+SearchRequest::~SearchRequest() = default;
+
+QStringList SearchRequest::providerKeys(ListGroup group)
+{
+    if (group == ListGroup::Domestic)
+        return {ListProvider::Cnnic, ListProvider::Classic};
+    return {ListProvider::Pool, ListProvider::Dynadot, ListProvider::Classic};
+}
+
+ListProvider *SearchRequest::providerByKey(ListGroup group, const QString &key) const
+{
+    if (key == ListProvider::Classic)
+        return group == ListGroup::Domestic ? static_cast<ListProvider *>(&m_guonei) : &m_guoji;
+    if (group == ListGroup::Domestic)
+        return key == ListProvider::Cnnic ? m_cnnic.get() : nullptr;
+    if (key == ListProvider::Pool)
+        return m_pool.get();
+    return key == ListProvider::Dynadot ? m_dynadot.get() : nullptr;
+}
+
+bool SearchRequest::setListProvider(ListGroup group, const QString &key)
+{
+    ListProvider *provider = providerByKey(group, key);
+    if (!provider)
+        return false;
+    (group == ListGroup::Domestic ? m_domestic : m_international) = provider;
+    const int suffix = m_panel.suffixChoice();
+    if (suffix >= 0 && &providerFor(suffix) == provider)
+        Option2_Click(suffix);
+    return true;
+}
+
+QString SearchRequest::listProvider(ListGroup group) const
+{
+    return (group == ListGroup::Domestic ? m_domestic : m_international)->key();
+}
+
+ListProvider &SearchRequest::providerFor(int suffix) const
+{
+    if (suffix == SearchPanel::Cn || suffix == SearchPanel::ComCn)
+        return *m_domestic;
+    if (suffix == SearchPanel::Com || suffix == SearchPanel::Net)
+        return *m_international;
+    return m_guoji;
+}
 
 void SearchRequest::Option2_Click(int index)
 {
     FormControl *dates = m_controls.control(u"Combo1"_s);
-    const bool domestic = index >= SearchPanel::Cn;
-    if (domestic) {
-        dates->setItems(DateLists::domesticDateList());
-        dates->setText(u"今天删除"_s);
-    } else {
-        const QStringList international = DateLists::internationalDateList(m_today());
-        dates->setItems(international);
-        dates->setText(international[DateLists::InternationalDefaultIndex]);
-    }
-    // The domestic source ignores the pinyin ticks; they keep their state.
+    const ListProvider &provider = providerFor(index);
+    const QStringList choices = provider.dateChoices(m_today());
+    dates->setItems(choices);
+    dates->setText(choices.value(provider.defaultDateChoice()));
+    // A source that ignores the pinyin ticks greys them; they keep their state.
     for (int tick = 2; tick <= 4; ++tick)
-        m_controls.control(u"Check1"_s, tick)->setEnabled(!domestic);
+        m_controls.control(u"Check1"_s, tick)->setEnabled(provider.readsPinyinTicks());
 }
 
 void SearchRequest::command1_Click()
 {
     m_table.ShowMainView();
     m_panel.setCounters(0, 0, 0);
+    m_panel.setSearchStatus({});
     // Nothing of an earlier search may land in the new list.
     m_guoji.cancel();
     m_guonei.cancel();
+    m_cnnic->cancel();
+    m_pool->cancel();
+    m_dynadot->cancel();
     m_table.Clear(ResultView::Main);
 
     const QString date = m_panel.dateText();
@@ -52,9 +103,5 @@ void SearchRequest::command1_Click()
     else if (date == u"即将删除"_s)
         m_panel.setDateText(DateLists::formatDate(m_today()));
 
-    const int suffix = m_panel.suffixChoice();
-    if (suffix == SearchPanel::Cn || suffix == SearchPanel::ComCn)
-        m_guonei.fenx();
-    else
-        m_guoji.fenxi();
+    providerFor(m_panel.suffixChoice()).start();
 }

@@ -264,6 +264,9 @@ QWidget *Form1::buildResultArea()
     addCounter(u"共有："_s, u"Label3"_s, u"段"_s);
     addCounter(u"完成："_s, u"Label4"_s, u"段"_s);
     addCounter(u"数量："_s, u"Label5"_s, u"个"_s);
+    QLabel *searchStatus = boundLabel(SearchPanel::StatusControl); // failed pages, failed list
+    searchStatus->setWordWrap(true);
+    actions->addWidget(searchStatus);
     // The run's stop flag is not for the user to operate.
     QAbstractButton *stopFlag = checkBox(u"Check3"_s);
     stopFlag->hide();

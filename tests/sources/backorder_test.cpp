@@ -1,10 +1,10 @@
+#include "model/formmodel.h"
 #include "sources/backorderquery.h"
 #include "sources/backorderrows.h"
 #include "sources/searchpanel.h"
-#include "model/formmodel.h"
 
-#include "platform/recorders.h"
 #include "form/mainform.h"
+#include "platform/recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,8 @@ TEST_F(BackorderQueryTest, PiecesFollowThePanel)
     for (const Case &c : cases) {
         RecordingMessageBoxes otherBoxes;
         MainForm fresh(otherBoxes);
+        // The site's query: .com and .net searches from the backorder site, pinyin ticks alive.
+        fresh.search().setListProvider(ListGroup::International, ListProvider::Classic);
         SearchPanel freshPanel(fresh.controls());
         for (const QString &name : c.clicks)
             fresh.control(name)->click();

@@ -134,14 +134,41 @@ TEST_F(DomesticSearchTest, EachDayHasItsFileAndATypedDateFetchesNothing)
     EXPECT_EQ(counters(), QStringList({u"1"_s, u"1"_s, u"0"_s}));
 }
 
-TEST_F(DomesticSearchTest, AFailedFetchListsNothing)
+TEST_F(DomesticSearchTest, AFileThatDidNotComeSaysWhyAndIsNoEmptyDay)
 {
-    server.page("/download/registar_list/1todayDel.txt", "");
-    control(u"Check1_0"_s)->click();
-    search();
-    ASSERT_TRUE(waitForCounters());
-    EXPECT_TRUE(domains().isEmpty());
-    EXPECT_EQ(counters(), QStringList({u"1"_s, u"1"_s, u"0"_s}));
+    struct Answer
+    {
+        int status;
+        std::string body;
+        QString said;
+    };
+    const Answer cases[] = {
+        {200, "", u"列表获取失败：回答为空"_s},
+        {404, "<html>Not Found</html>", u"列表获取失败：HTTP 404"_s},
+        {200, "abcd.cn\n", QString()}, // a good file afterwards clears the word
+    };
+    std::atomic<int> current = 0;
+    server.get("/download/registar_list/1todayDel.txt",
+               [&](const httplib::Request &, httplib::Response &response) {
+                   response.status = cases[current].status;
+                   response.set_content(cases[current].body, "text/plain");
+               });
+    for (const Answer &c : cases) {
+        search();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return form.guonei().List3.size() > 0
+                    || !text(SearchPanel::StatusControl).isEmpty();
+            },
+            5000));
+        EXPECT_EQ(text(SearchPanel::StatusControl), c.said);
+        if (c.said.isEmpty())
+            break;
+        EXPECT_TRUE(domains().isEmpty());
+        EXPECT_EQ(counters(), QStringList({u"0"_s, u"0"_s, u"0"_s})); // never "1段/1段/0个"
+        ++current;
+    }
+    EXPECT_EQ(domains(), QStringList({u"abcd.cn"_s}));
 }
 
 // ---- The backorder site ------------------------------------------------------------------
@@ -219,13 +246,50 @@ TEST_F(InternationalSearchTest, LengthChoiceCountsTheWholeDomain)
     EXPECT_TRUE(QString::fromStdString(seen().back()).startsWith(u"/backorder"_s));
 }
 
-TEST_F(InternationalSearchTest, WhenEveryRequestFailsTheButtonStillComesBack)
+TEST_F(InternationalSearchTest, AFailedSummaryEndsTheSearchWithItsCause)
 {
-    server.page("/backorder/backorderes.asp", "");
+    server.get("/backorder/backorderes.asp",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   recordRequest(request);
+                   response.set_content("", "text/html");
+               });
     search();
     ASSERT_TRUE(waitUntilSearchable());
     EXPECT_TRUE(domains().isEmpty());
-    EXPECT_EQ(counters(), QStringList({u"1"_s, u"1"_s, u"0"_s}));
+    EXPECT_EQ(text(SearchPanel::StatusControl), u"列表获取失败：回答为空"_s);
+    EXPECT_EQ(counters(), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+    EXPECT_EQ(seen().size(), 1u); // the summary alone: no page is guessed at
+}
+
+TEST_F(InternationalSearchTest, PagesThatFailOrAreNotTheSitesAreCounted)
+{
+    // Seven pages: 3 is an error status, 5 holds no count, 6 has a broken name cell.
+    server.get("/backorder/backorderes.asp",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   recordRequest(request);
+                   QString body = u"<html>共有 500 个域名"_s;
+                   const int page = request.has_param("Apage")
+                       ? std::stoi(request.get_param_value("Apage"))
+                       : 0;
+                   if (page == 3)
+                       response.status = 503;
+                   if (page == 5)
+                       body = u"<html>请稍后再试</html>"_s;
+                   else if (page == 6)
+                       body += u"<td style=\"font-size:14px;\">no link here</td>"_s;
+                   else if (page > 0)
+                       body += resultCell(u"page"_s + QString::number(page), u"com"_s, u"词"_s);
+                   response.set_content(gb2312(body), "text/html; charset=gb2312");
+               });
+    search();
+    ASSERT_TRUE(waitUntilSearchable());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.guoji().isSearching(); }, 5000));
+    QStringList listed = domains();
+    listed.sort();
+    EXPECT_EQ(listed,
+              QStringList({u"page1.com"_s, u"page2.com"_s, u"page4.com"_s, u"page7.com"_s}));
+    EXPECT_EQ(text(SearchPanel::StatusControl), u"失败 3 段"_s);
+    EXPECT_EQ(form.guoji().failedPages(), 3);
 }
 
 TEST_F(InternationalSearchTest, ASearchThatCannotStartGivesTheButtonBack)
@@ -236,6 +300,7 @@ TEST_F(InternationalSearchTest, ASearchThatCannotStartGivesTheButtonBack)
     WindowlessTimers::setLiveLimit(-1);
     EXPECT_TRUE(control(u"command1"_s)->isEnabled());
     EXPECT_TRUE(domains().isEmpty());
+    EXPECT_TRUE(text(SearchPanel::StatusControl).startsWith(u"列表获取失败："_s));
 }
 
 TEST_F(InternationalSearchTest, ANewSearchDropsWhatTheLastStillHadInFlight)

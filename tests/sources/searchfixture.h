@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fetch/servicetable.h"
+#include "form/mainform.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "form/mainform.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -12,7 +12,8 @@
 #include <mutex>
 #include <vector>
 
-// The main form with every service pointed at an in-process loopback server, on a fixed day.
+// The main form with every service pointed at an in-process loopback server, on a fixed day,
+// searching the classic list sources.
 class SearchFixture : public ::testing::Test
 {
 protected:
@@ -20,6 +21,8 @@ protected:
     {
         server.start();
         ServiceTable::applyOverride(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        form.search().setListProvider(ListGroup::Domestic, ListProvider::Classic);
+        form.search().setListProvider(ListGroup::International, ListProvider::Classic);
     }
     ~SearchFixture() override
     {

@@ -5,6 +5,7 @@
 #include "backordersearch.h"
 #include "baidusearch.h"
 #include "baidutoday.h"
+#include "currentlists.h"
 #include "deletionlookup.h"
 #include "icplookup.h"
 #include "openpagerankapi.h"
@@ -180,6 +181,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<TrancoService>(m_data));
     m_services.push_back(std::make_unique<OpenPageRankApi>(m_config.seed));
     m_services.push_back(std::make_unique<RdapService>(m_data));
+    m_services.push_back(std::make_unique<CurrentLists>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;
     m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
