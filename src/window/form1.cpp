@@ -57,7 +57,13 @@ Form1::Form1(MainForm &form, QWidget *parent)
     auto *hint
         = new QLabel(u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
     hint->setObjectName(u"UsageHint"_s);
-    layout->addWidget(hint);
+    // The search's failed pages or failed list, on the hint's line so it is seen at once.
+    QLabel *searchStatus = boundLabel(SearchPanel::StatusControl);
+    searchStatus->setStyleSheet(u"color: #C62828;"_s);
+    auto *bottom = row();
+    bottom->addWidget(hint, 1);
+    bottom->addWidget(searchStatus);
+    layout->addLayout(bottom);
 
     m_importPanel = buildImportPanel();
     resize(ClientSize);
@@ -264,9 +270,6 @@ QWidget *Form1::buildResultArea()
     addCounter(u"共有："_s, u"Label3"_s, u"段"_s);
     addCounter(u"完成："_s, u"Label4"_s, u"段"_s);
     addCounter(u"数量："_s, u"Label5"_s, u"个"_s);
-    QLabel *searchStatus = boundLabel(SearchPanel::StatusControl); // failed pages, failed list
-    searchStatus->setWordWrap(true);
-    actions->addWidget(searchStatus);
     // The run's stop flag is not for the user to operate.
     QAbstractButton *stopFlag = checkBox(u"Check3"_s);
     stopFlag->hide();
