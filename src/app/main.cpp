@@ -2,11 +2,13 @@
 #include "fetch/servicetable.h"
 #include "simulatorprocess.h"
 #include "form/mainform.h"
+#include "form/providerchoice.h"
 #include "window/desktopservices.h"
 #include "window/form1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,11 @@ int main(int argc, char *argv[])
             QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-sim"), &error);
         if (address.isEmpty() || !ServiceTable::applyOverride(address, &error))
             return fail(error);
+        // WHOIS is plain TCP: the simulator listens for it on a port of its own.
+        if (!simulator.whoisAddress().isEmpty()
+            && !ServiceTable::applyOverride(QStringLiteral("whois=") + simulator.whoisAddress(),
+                                            &error))
+            return fail(error);
     }
     // Hosts named on the command line win over the simulator's.
     if (!ServiceTable::applyCommandLine(parser, &error))
@@ -100,6 +107,13 @@ int main(int argc, char *argv[])
     DesktopUrlOpener opener;
     MainForm form(Desktop{boxes, clipboard, opener});
     form.setOnSimulator(parser.isSet(SimulatorOption));
+    // The providers the user chose (the ones that answer today by default), remembered across
+    // runs; the simulator's runs keep their own settings file so they never mix with real ones.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quorvel"),
+                       parser.isSet(SimulatorOption) ? QStringLiteral("quorvel-simulator")
+                                                     : QStringLiteral("quorvel"));
+    ProviderChoice providers(form.chaxun(), form.table(), form.controls(), form.search());
+    providers.apply(settings);
     Form1 window(form);
     boxes.setParent(&window);
     window.open(QCoreApplication::applicationDirPath());

@@ -59,3 +59,11 @@ void FormControl::click()
         setValue(1);
     Q_EMIT clicked();
 }
+
+void FormControl::setToolTip(const QString &toolTip)
+{
+    if (m_toolTip == toolTip)
+        return;
+    m_toolTip = toolTip;
+    Q_EMIT toolTipChanged(m_toolTip);
+}

@@ -34,6 +34,9 @@ public:
     void setEnabled(bool enabled);
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
+    // Why a control is as it is (a measure's source, or why it is off).
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString &toolTip);
 
     // What a click of the user does: a check box toggles, an option becomes the chosen one of
     // its group, a button is pressed. A disabled control ignores it.
@@ -45,6 +48,7 @@ Q_SIGNALS:
     void itemsChanged(const QStringList &items);
     void enabledChanged(bool enabled);
     void visibleChanged(bool visible);
+    void toolTipChanged(const QString &toolTip);
     void clicked();
 
 private:
@@ -54,4 +58,5 @@ private:
     QStringList m_items;
     bool m_enabled = true;
     bool m_visible = true;
+    QString m_toolTip;
 };

@@ -23,6 +23,9 @@ void bindFlags(QWidget *widget, FormControl *control)
         widget->hide();
     QObject::connect(control, &FormControl::enabledChanged, widget, &QWidget::setEnabled);
     QObject::connect(control, &FormControl::visibleChanged, widget, &QWidget::setVisible);
+    if (!control->toolTip().isEmpty())
+        widget->setToolTip(control->toolTip());
+    QObject::connect(control, &FormControl::toolTipChanged, widget, &QWidget::setToolTip);
 }
 
 // Text boxes report a mouse press as a click of their control.

@@ -1,0 +1,130 @@
+#include "providerchoice.h"
+
+#include "fetch/servicetable.h"
+#include "model/formmodel.h"
+#include "model/resultcolumns.h"
+#include "model/resulttable.h"
+#include "query/baiduprovider.h"
+#include "query/chaxun.h"
+#include "query/measureprovider.h"
+#include "query/openpagerankprovider.h"
+#include "query/registrationprovider.h"
+#include "query/trancoprovider.h"
+#include "sources/searchrequest.h"
+
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Classic = u"classic"_s;
+
+// Measures with no keyless successor: their classic service needs a host the user points at.
+constexpr Service ClassicOnlyService[8] = {Service::Baidu, Service::Baidu, Service::PrRelay,
+                                           Service::Yahoo, Service::AlexaData, Service::Registrar,
+                                           Service::Icp, Service::Baidu};
+
+} // namespace
+
+ProviderChoice::ProviderChoice(Chaxun &chaxun, ResultTable &table, FormModel &controls,
+                               SearchRequest &search, QObject *parent)
+    : QObject(parent)
+    , m_chaxun(chaxun)
+    , m_table(table)
+    , m_controls(controls)
+    , m_search(search)
+{ }
+
+ProviderChoice::~ProviderChoice()
+{
+    for (int measure = 0; measure < 8; ++measure)
+        m_chaxun.setProvider(measure, nullptr);
+}
+
+QStringList ProviderChoice::choices(const QString &measureKey, bool haveOpenPageRankKey)
+{
+    if (measureKey == u"registration"_s)
+        return {u"rdap"_s, Classic};
+    // Tranco stays a choice, not yet the default: its first run inside the window does not
+    // come to an end yet (see the open issue).
+    if (measureKey == u"rank"_s)
+        return {Classic, u"tranco"_s};
+    if (measureKey == u"baidu_index"_s || measureKey == u"baidu_links"_s
+        || measureKey == u"related_word"_s)
+        return {u"baidu"_s, Classic};
+    if (measureKey == u"pagerank"_s)
+        return haveOpenPageRankKey ? QStringList{u"openpagerank"_s, Classic}
+                                   : QStringList{Classic, u"openpagerank"_s};
+    return {Classic};
+}
+
+std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString &name,
+                                                      const QString &openPageRankKey)
+{
+    if (name == u"rdap"_s)
+        return std::make_unique<RegistrationProvider>();
+    if (name == u"tranco"_s)
+        return std::make_unique<TrancoProvider>();
+    if (name == u"openpagerank"_s)
+        return std::make_unique<OpenPageRankProvider>(openPageRankKey);
+    if (name == u"baidu"_s) {
+        const BaiduProvider::Kind kind = measure == 0 ? BaiduProvider::Kind::Index
+            : measure == 1                            ? BaiduProvider::Kind::Links
+                                                      : BaiduProvider::Kind::RelatedWord;
+        return std::make_unique<BaiduProvider>(kind);
+    }
+    return nullptr;
+}
+
+void ProviderChoice::apply(QSettings &settings)
+{
+    const QString key = settings.value(u"openpagerank/key"_s).toString().trimmed();
+    for (int measure = 0; measure < 8; ++measure) {
+        const QString measureKey = MeasureKey::All[measure];
+        const QStringList allowed = choices(measureKey, !key.isEmpty());
+        const QString settingKey = u"providers/"_s + measureKey;
+        QString name = settings.value(settingKey, allowed.first()).toString();
+        if (!allowed.contains(name))
+            name = allowed.first();
+        settings.setValue(settingKey, name);
+
+        m_chaxun.setProvider(measure, nullptr);
+        m_providers[measure] = make(measure, name, key);
+        m_names[measure] = name;
+        m_chaxun.setProvider(measure, m_providers[measure].get());
+
+        const int column = ResultColumn::FirstMeasure + measure;
+        m_table.setColumnHeader(column, m_providers[measure]
+                                            ? m_providers[measure]->columnHeader()
+                                            : ResultColumn::headerText(column));
+
+        // A classic service that no longer exists and was not pointed anywhere: unticked, and
+        // its box says why.
+        FormControl *box = m_controls.control(u"Check2"_s, measure);
+        const Service service = ClassicOnlyService[measure];
+        const bool deadService = (service == Service::Yahoo || service == Service::Icp)
+            && !ServiceTable::isOverridden(service);
+        if (!m_providers[measure] && deadService) {
+            box->setValue(0);
+            box->setToolTip(u"这项服务已不存在，没有可用的服务地址（用 --service-host %1=主机:端口 指定）"_s
+                                .arg(ServiceTable::key(service)));
+        } else {
+            box->setToolTip(m_providers[measure]
+                                ? u"数据来源：%1"_s.arg(m_providers[measure]->columnHeader() + u" ("_s
+                                                       + name + u")"_s)
+                                : u"数据来源：经典服务"_s);
+        }
+    }
+
+    for (const auto &[group, settingKey] :
+         {std::pair{ListGroup::Domestic, u"lists/domestic"_s},
+          std::pair{ListGroup::International, u"lists/international"_s}}) {
+        const QStringList allowed = SearchRequest::providerKeys(group);
+        QString name = settings.value(settingKey, allowed.first()).toString();
+        if (!allowed.contains(name))
+            name = allowed.first();
+        settings.setValue(settingKey, name);
+        m_search.setListProvider(group, name);
+    }
+}
