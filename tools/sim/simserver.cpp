@@ -271,6 +271,12 @@ void SimServer::log(const httplib::Request &request, const std::string &what) co
 
 void SimServer::serve(const httplib::Request &request, httplib::Response &response)
 {
+    // Answers go out uncompressed: cpp-httplib would brotli-compress every answer the client
+    // offers to take that way, which on loopback costs far more than it saves (a 20 MB list
+    // took a minute) and made the simulator the bottleneck of every run. cpp-httplib reads
+    // the header after this handler and has no switch of its own; the request object is the
+    // server's own, non-const, for the length of this call.
+    const_cast<httplib::Request &>(request).headers.erase("Accept-Encoding");
     if (request.path.rfind("/_sim/", 0) == 0) {
         control(request, response);
         return;
