@@ -46,10 +46,8 @@ QStringList ProviderChoice::choices(const QString &measureKey, bool haveOpenPage
 {
     if (measureKey == u"registration"_s)
         return {u"rdap"_s, Classic};
-    // Tranco stays a choice, not yet the default: its first run inside the window does not
-    // come to an end yet (see the open issue).
     if (measureKey == u"rank"_s)
-        return {Classic, u"tranco"_s};
+        return {u"tranco"_s, Classic};
     if (measureKey == u"baidu_index"_s || measureKey == u"baidu_links"_s
         || measureKey == u"related_word"_s)
         return {u"baidu"_s, Classic};

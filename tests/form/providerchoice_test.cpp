@@ -45,7 +45,7 @@ protected:
     MainForm m_form{m_boxes};
 };
 
-TEST_F(ProviderChoiceTest, LiveDefaultsFillRegistrationForEveryRow)
+TEST_F(ProviderChoiceTest, LiveDefaultsFillRegistrationAndRankForEveryRow)
 {
     QSettings settings(m_folder.filePath(u"quorvel.ini"_s), QSettings::IniFormat);
     ProviderChoice providers(m_form.chaxun(), m_form.table(), m_form.controls(), m_form.search());
@@ -53,9 +53,11 @@ TEST_F(ProviderChoiceTest, LiveDefaultsFillRegistrationForEveryRow)
 
     EXPECT_EQ(settings.value(u"providers/registration"_s).toString(), u"rdap"_s);
     EXPECT_EQ(settings.value(u"providers/baidu_index"_s).toString(), u"baidu"_s);
+    EXPECT_EQ(settings.value(u"providers/rank"_s).toString(), u"tranco"_s);
     EXPECT_EQ(settings.value(u"providers/pagerank"_s).toString(), u"classic"_s); // no key
     const ResultViewModel *rows = m_form.table().model(ResultView::Main);
     EXPECT_EQ(rows->headerText(ResultColumn::Registration), u"域名注册"_s);
+    EXPECT_EQ(rows->headerText(ResultColumn::AlexaRank), u"Tranco排名"_s);
     // Yahoo's links and the ICP look-up have no host here: unticked, and the box says why.
     for (int measure : {3, 6}) {
         EXPECT_EQ(m_form.control(u"Check2"_s, measure)->value(), 0) << measure;
@@ -67,12 +69,12 @@ TEST_F(ProviderChoiceTest, LiveDefaultsFillRegistrationForEveryRow)
     for (const QString &name : names)
         m_form.table().AppendRow(ResultView::Main, name);
     for (int measure = 0; measure < 8; ++measure)
-        m_form.control(u"Check2"_s, measure)->setValue(measure == 5);
+        m_form.control(u"Check2"_s, measure)->setValue(measure == 4 || measure == 5);
     m_form.control(u"Command5"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_form.chaxun().isQuerying(); }, 20000));
 
     for (int row = 1; row <= int(names.size()); ++row) {
-        for (int column : {ResultColumn::Registration}) {
+        for (int column : {ResultColumn::AlexaRank, ResultColumn::Registration}) {
             const MeasureValue value = m_form.table().value(ResultView::Main, row, column);
             EXPECT_FALSE(value.failed) << row << ":" << column << " " << value.reason.toStdString();
             EXPECT_FALSE(value.text.isEmpty()) << row << ":" << column;
