@@ -56,12 +56,12 @@ Failure transportFailure(const QNetworkReply &reply)
 class LiveCall : public QObject, public std::enable_shared_from_this<LiveCall>
 {
 public:
-    LiveCall(LiveRequest request, QObject *context, std::function<void(Outcome<HttpAnswer>)> done)
+    LiveCall(LiveRequest request, QObject *context, std::function<void(Outcome<HttpAnswer>)> done,
+             Pacer &pacer)
         : m_request(std::move(request))
         , m_context(context)
         , m_done(std::move(done))
-        , m_pacer(Pacer::forKey(m_request.pacerKey.isEmpty() ? ServiceTable::key(m_request.service)
-                                                             : m_request.pacerKey))
+        , m_pacer(pacer)
     { }
 
     void start()
@@ -106,6 +106,12 @@ private:
     {
         m_pacer.release();
         m_reply->deleteLater();
+        const QVariant statusAttribute
+            = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // The host asked everyone to slow down, whether or not this request's owner is still
+        // there to hear the answer.
+        if (statusAttribute.toInt() == 429)
+            m_pacer.pauseFor(retryAfterMs(m_reply->rawHeader("Retry-After"), 60000));
         if (!m_context)
             return;
         if (!m_tooLarge && m_reply->bytesAvailable() + m_body.size() > m_request.maxBytes)
@@ -115,8 +121,6 @@ private:
             return;
         }
         m_body += m_reply->readAll();
-        const QVariant statusAttribute
-            = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!statusAttribute.isValid()) {
             m_done(transportFailure(*m_reply));
             return;
@@ -127,14 +131,11 @@ private:
         answer.url = m_reply->url();
         for (const auto &pair : m_reply->rawHeaderPairs())
             answer.headers.append({pair.first, pair.second});
-        if (answer.status == 429) {
-            m_pacer.pauseFor(retryAfterMs(answer.header("Retry-After"), 60000));
-            m_done(Failure{FailureCause::RateLimited, 429, {}});
-            return;
-        }
-        if (answer.status >= 400 && !m_request.answerStatuses.contains(answer.status)) {
-            m_done(Failure{FailureCause::HttpStatus, answer.status, {}});
-            return;
+        if (!m_request.answerStatuses.contains(answer.status)) {
+            if (const std::optional<Failure> failure = Failure::ofStatus(answer.status)) {
+                m_done(*failure);
+                return;
+            }
         }
         // A transport error after a good status (reset in the middle of the body).
         if (m_reply->error() != QNetworkReply::NoError && answer.status < 300
@@ -160,9 +161,9 @@ private:
 void get(const LiveRequest &request, QObject *context,
          std::function<void(Outcome<HttpAnswer>)> done)
 {
-    auto call = std::make_shared<LiveCall>(request, context, std::move(done));
     Pacer &pacer = Pacer::forKey(request.pacerKey.isEmpty() ? ServiceTable::key(request.service)
                                                             : request.pacerKey);
+    auto call = std::make_shared<LiveCall>(request, context, std::move(done), pacer);
     // The pacer holds the call until a slot is free; a call whose context went meanwhile is
     // never started and never reported.
     pacer.acquire(context, [call] { call->start(); });

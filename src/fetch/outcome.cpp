@@ -30,3 +30,12 @@ QString Failure::text() const
     }
     return u"失败"_s;
 }
+
+std::optional<Failure> Failure::ofStatus(int status)
+{
+    if (status == 429)
+        return Failure{FailureCause::RateLimited, 429, {}};
+    if (status >= 400)
+        return Failure{FailureCause::HttpStatus, status, {}};
+    return std::nullopt;
+}

@@ -28,6 +28,9 @@ struct Failure
 
     // The short cause a failed cell's tooltip shows: "超时", "连接失败", "HTTP 503", ...
     QString text() const;
+    // The failure an HTTP status stands for: 429 a rate limit, any other status >= 400 itself;
+    // nothing below 400.
+    static std::optional<Failure> ofStatus(int status);
     bool operator==(const Failure &) const = default;
 };
 

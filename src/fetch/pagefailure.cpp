@@ -14,9 +14,5 @@ std::optional<Failure> pageFailure(const QString &pageText, int httpStatus)
     // take all end here; the marker does not tell them apart.
     if (pageText == u"失败4"_s)
         return Failure{FailureCause::Unparsable, 0, u"body unreadable"_s};
-    if (httpStatus == 429)
-        return Failure{FailureCause::RateLimited, 429, {}};
-    if (httpStatus >= 400)
-        return Failure{FailureCause::HttpStatus, httpStatus, {}};
-    return std::nullopt;
+    return Failure::ofStatus(httpStatus);
 }

@@ -53,11 +53,8 @@ Outcome<QString> FetchPageUtf8(const QString &url, int timeoutSeconds)
     const Outcome<Page> page = fetchPage(url, u"UTF-8"_s, timeoutSeconds);
     if (page.isFailure())
         return page.failure();
-    const int status = page.value().status;
-    if (status == 429)
-        return Failure{FailureCause::RateLimited, 429, {}};
-    if (status >= 400)
-        return Failure{FailureCause::HttpStatus, status, {}};
+    if (const std::optional<Failure> failure = Failure::ofStatus(page.value().status))
+        return *failure;
     return page.value().text;
 }
 

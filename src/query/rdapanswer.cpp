@@ -68,11 +68,9 @@ Outcome<RegistrationRecord> read(int status, const QByteArray &body)
             return RegistrationRecord{};
         return Failure{FailureCause::HttpStatus, 404, u"404 page that is not RDAP"_s};
     }
-    if (status == 429)
-        return Failure{FailureCause::RateLimited, 429, {}};
     if (status >= 300 && status < 400)
         return Failure{FailureCause::HttpStatus, status, u"redirect to another host"_s};
-    return Failure{FailureCause::HttpStatus, status, {}};
+    return Failure::ofStatus(status).value_or(Failure{FailureCause::HttpStatus, status, {}});
 }
 
 } // namespace RdapAnswer
