@@ -48,9 +48,6 @@ constexpr size_t indexOf(Service service)
 
 bool isValidHost(const QString &host)
 {
-    // A zone id ("[fe80::1%2]") cannot stand in a URL's host as written; refuse it plainly.
-    if (host.contains(u'%'))
-        return false;
     if (host.startsWith(u'['))
         return host.endsWith(u']')
             && QHostAddress(host.mid(1, host.size() - 2)).protocol()
@@ -69,6 +66,7 @@ std::optional<ServiceTable::Endpoint> parseHostPort(const QString &text, QString
         *error = u"no host in \"%1\""_s.arg(text);
         return std::nullopt;
     }
+    // A zone id ("[fe80::1%2]") cannot stand in a URL's host as written; refuse it plainly.
     if (host.contains(u'%')) {
         *error = u'"' + host + u"\": a zone id (after %) cannot be used; give a global address"_s;
         return std::nullopt;
