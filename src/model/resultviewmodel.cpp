@@ -1,7 +1,6 @@
 #include "resultviewmodel.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace {
 RowId nextRowId = 1;
@@ -95,14 +94,7 @@ QStringView ResultViewModel::cellView(int row, int column) const
 
 void ResultViewModel::setCell(int row, int column, const QString &text)
 {
-    writeCell(row, column, text, false);
-}
-
-void ResultViewModel::setValue(int row, int column, const MeasureValue &value)
-{
-    writeCell(row, column, value.text, value.failed);
-    if (value.failed && validRow(row) && validColumn(column))
-        m_failureReasons.insert(reasonKey(m_rows[row - 1].id, column), value.reason);
+    setValue(row, column, MeasureValue::answer(text));
 }
 
 MeasureValue ResultViewModel::value(int row, int column) const
@@ -118,27 +110,23 @@ bool ResultViewModel::isFailed(int row, int column) const
     return validRow(row) && validColumn(column) && (m_rows[row - 1].failed & (1u << column));
 }
 
-int ResultViewModel::failedCellCount() const
-{
-    int count = 0;
-    for (const Row &row : m_rows)
-        count += std::popcount(row.failed);
-    return count;
-}
-
-void ResultViewModel::writeCell(int row, int column, const QString &text, bool failed)
+void ResultViewModel::setValue(int row, int column, const MeasureValue &value)
 {
     if (!validRow(row) || !validColumn(column))
         return;
     Row &target = m_rows[row - 1];
     const quint16 bit = quint16(1u << column);
     const bool wasFailed = target.failed & bit;
-    if (wasFailed && !failed)
+    // The cause is in place before views hear of the change and ask for the tooltip.
+    if (value.failed)
+        m_failureReasons.insert(reasonKey(target.id, column), value.reason);
+    else if (wasFailed)
         m_failureReasons.remove(reasonKey(target.id, column));
-    target.failed = failed ? quint16(target.failed | bit) : quint16(target.failed & ~bit);
+    target.failed = value.failed ? quint16(target.failed | bit) : quint16(target.failed & ~bit);
     const quint32 begin = column == 0 ? 0 : target.ends[column - 1];
     const quint32 oldLength = target.ends[column] - begin;
-    if (wasFailed == failed && !failed && QStringView(target.cells).mid(begin, oldLength) == text)
+    const QString &text = value.text;
+    if (!wasFailed && !value.failed && QStringView(target.cells).mid(begin, oldLength) == text)
         return;
     target.cells.replace(begin, oldLength, text);
     const qint64 delta = qint64(text.size()) - qint64(oldLength);

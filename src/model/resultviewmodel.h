@@ -44,8 +44,6 @@ public:
     void setValue(int row, int column, const MeasureValue &value);
     MeasureValue value(int row, int column) const;
     bool isFailed(int row, int column) const;
-    // How many cells of the view are failed now.
-    int failedCellCount() const;
 
     // The header of a column: what the column shows (a provider may rename a measure's column).
     QString headerText(int column) const;
@@ -88,7 +86,6 @@ private:
     static bool validColumn(int column) { return column >= 0 && column < ResultColumn::Count; }
     static QStringView cellOf(const Row &row, int column);
     RowId appendPacked(Row &&row);
-    void writeCell(int row, int column, const QString &text, bool failed);
     static quint64 reasonKey(RowId id, int column) { return id * 16 + quint64(column); }
 
     std::vector<Row> m_rows;

@@ -114,7 +114,6 @@ MeasureProvider *Chaxun::provider(int measure) const
 
 void Chaxun::startMeasure(int measure)
 {
-    m_runAnnounced = false;
     if (m_providers[measure])
         startLiveRun(measure);
     else
@@ -135,19 +134,12 @@ void Chaxun::startLiveRun(int measure)
         if (m_ticket[measure] != ticket)
             return;
         m_liveRuns[measure] = nullptr;
-        measureEnded(measure);
+        m_active[measure] = false;
     });
     run->start();
 }
 
-void Chaxun::measureEnded(int measure)
-{
-    m_active[measure] = false;
-    if (!isQuerying() && !m_runAnnounced) {
-        m_runAnnounced = true;
-        Q_EMIT runFinished();
-    }
-}
+
 
 void Chaxun::StartCheckedQueries()
 {
@@ -237,7 +229,7 @@ void Chaxun::startQuery(int measure)
         &Chaxun::pr7_HttpEvent, &Chaxun::pr8_HttpEvent,
     };
     if (stopRequested()) {
-        measureEnded(measure);
+        m_active[measure] = false;
         return;
     }
     // A retry asks again only where the measure failed.
@@ -250,7 +242,7 @@ void Chaxun::startQuery(int measure)
     const RowId id = m_table.rowId(ResultView::Main, row);
     // The table ends above the cursor: there is no domain to ask for.
     if (id == 0) {
-        measureEnded(measure);
+        m_active[measure] = false;
         return;
     }
 
@@ -284,7 +276,7 @@ void Chaxun::skipUnstartableRow(int measure, RowId row)
             if (m_ticket[measure] != ticket)
                 return;
             if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
-                measureEnded(measure);
+                m_active[measure] = false;
                 return;
             }
             ++QueryRow[measure];
@@ -296,7 +288,7 @@ void Chaxun::skipUnstartableRow(int measure, RowId row)
 void Chaxun::continueQuery(int measure, quint64 ticket)
 {
     if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
-        measureEnded(measure);
+        m_active[measure] = false;
         return;
     }
     ++QueryRow[measure];
@@ -421,11 +413,12 @@ void Chaxun::pr8_HttpEvent(QString &PageText)
     const int row = m_table.rowIndexOf(ResultView::Main, m_fetchedRow[measure]);
     if (row != 0) {
         const int column = columnOf(measure);
-        // A word left from an earlier run stands only while it is an answer.
-        if (word.size() < 6 || m_table.isFailed(ResultView::Main, row, column))
-            m_table.SetCell(ResultView::Main, row, column, word.size() < 6 ? word : QString());
-        if (m_table.Cell(ResultView::Main, row, column).size() < 2)
-            m_table.SetCell(ResultView::Main, row, column, u"无"_s);
+        // A long word leaves the cell as it was, unless what was there is a failure.
+        const QString kept = word.size() < 6 ? word
+            : m_table.isFailed(ResultView::Main, row, column)
+            ? QString()
+            : m_table.Cell(ResultView::Main, row, column);
+        m_table.SetCell(ResultView::Main, row, column, kept.size() < 2 ? u"无"_s : kept);
     }
     continueQuery(measure, ticket);
 }

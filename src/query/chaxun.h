@@ -64,15 +64,10 @@ public:
     // True while any measure has a request in flight or a step still to take.
     bool isQuerying() const;
 
-Q_SIGNALS:
-    // Every measure of the run has come to its end (or was stopped and drained).
-    void runFinished();
-
 private:
     void startMeasure(int measure);
     void startQuery(int measure);
     void startLiveRun(int measure);
-    void measureEnded(int measure);
     bool classicFailed(int measure, const QString &page);
     void writeValue(int measure, const MeasureValue &value);
     void continueQuery(int measure, quint64 ticket);
@@ -105,5 +100,4 @@ private:
     std::array<bool, MeasureCount> m_onlyFailed{};
     std::array<QPointer<MeasureProvider>, MeasureCount> m_providers{};
     std::array<LiveMeasureRun *, MeasureCount> m_liveRuns{};
-    bool m_runAnnounced = true;
 };
