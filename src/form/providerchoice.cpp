@@ -20,10 +20,27 @@ namespace {
 
 const QString Classic = u"classic"_s;
 
-// Measures with no keyless successor: their classic service needs a host the user points at.
-constexpr Service ClassicOnlyService[8] = {Service::Baidu, Service::Baidu, Service::PrRelay,
-                                           Service::Yahoo, Service::AlexaData, Service::Registrar,
-                                           Service::Icp, Service::Baidu};
+// Measures with no keyless successor whose classic service is gone: they need a host the user
+// points them at.
+std::optional<Service> goneService(int measure)
+{
+    if (measure == 3)
+        return Service::Yahoo;
+    if (measure == 6)
+        return Service::Icp;
+    return std::nullopt;
+}
+
+// The setting's choice when it is one of `allowed`, else the default (the first); written back
+// so the settings file shows every choice.
+QString chosen(QSettings &settings, const QString &key, const QStringList &allowed)
+{
+    QString name = settings.value(key, allowed.first()).toString();
+    if (!allowed.contains(name))
+        name = allowed.first();
+    settings.setValue(key, name);
+    return name;
+}
 
 } // namespace
 
@@ -80,12 +97,8 @@ void ProviderChoice::apply(QSettings &settings)
     const QString key = settings.value(u"openpagerank/key"_s).toString().trimmed();
     for (int measure = 0; measure < 8; ++measure) {
         const QString measureKey = MeasureKey::All[measure];
-        const QStringList allowed = choices(measureKey, !key.isEmpty());
-        const QString settingKey = u"providers/"_s + measureKey;
-        QString name = settings.value(settingKey, allowed.first()).toString();
-        if (!allowed.contains(name))
-            name = allowed.first();
-        settings.setValue(settingKey, name);
+        const QString name
+            = chosen(settings, u"providers/"_s + measureKey, choices(measureKey, !key.isEmpty()));
 
         m_chaxun.setProvider(measure, nullptr);
         m_providers[measure] = make(measure, name, key);
@@ -100,13 +113,11 @@ void ProviderChoice::apply(QSettings &settings)
         // A classic service that no longer exists and was not pointed anywhere: unticked, and
         // its box says why.
         FormControl *box = m_controls.control(u"Check2"_s, measure);
-        const Service service = ClassicOnlyService[measure];
-        const bool deadService = (service == Service::Yahoo || service == Service::Icp)
-            && !ServiceTable::isOverridden(service);
-        if (!m_providers[measure] && deadService) {
+        const std::optional<Service> gone = goneService(measure);
+        if (!m_providers[measure] && gone && !ServiceTable::isOverridden(*gone)) {
             box->setValue(0);
             box->setToolTip(u"这项服务已不存在，没有可用的服务地址（用 --service-host %1=主机:端口 指定）"_s
-                                .arg(ServiceTable::key(service)));
+                                .arg(ServiceTable::key(*gone)));
         } else {
             box->setToolTip(m_providers[measure]
                                 ? u"数据来源：%1"_s.arg(m_providers[measure]->columnHeader() + u" ("_s
@@ -118,11 +129,7 @@ void ProviderChoice::apply(QSettings &settings)
     for (const auto &[group, settingKey] :
          {std::pair{ListGroup::Domestic, u"lists/domestic"_s},
           std::pair{ListGroup::International, u"lists/international"_s}}) {
-        const QStringList allowed = SearchRequest::providerKeys(group);
-        QString name = settings.value(settingKey, allowed.first()).toString();
-        if (!allowed.contains(name))
-            name = allowed.first();
-        settings.setValue(settingKey, name);
-        m_search.setListProvider(group, name);
+        m_search.setListProvider(group,
+                                 chosen(settings, settingKey, SearchRequest::providerKeys(group)));
     }
 }

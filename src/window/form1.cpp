@@ -59,7 +59,7 @@ Form1::Form1(MainForm &form, QWidget *parent)
     hint->setObjectName(u"UsageHint"_s);
     // The search's failed pages or failed list, on the hint's line so it is seen at once.
     QLabel *searchStatus = boundLabel(SearchPanel::StatusControl);
-    searchStatus->setStyleSheet(u"color: #C62828;"_s);
+    searchStatus->setStyleSheet(u"color: "_s + ResultTableView::failureColour().name() + u';');
     auto *bottom = row();
     bottom->addWidget(hint, 1);
     bottom->addWidget(searchStatus);

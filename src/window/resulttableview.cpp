@@ -20,7 +20,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (!index.data(ResultViewModel::FailedRole).toBool())
             return;
-        static const QColor failed(0xC6, 0x28, 0x28);
+        const QColor failed = ResultTableView::failureColour();
         option->palette.setColor(QPalette::Text, failed);
         option->palette.setColor(QPalette::HighlightedText, failed.lighter(180));
         option->font.setItalic(true);

@@ -2,6 +2,7 @@
 
 #include "model/resulttable.h"
 
+#include <QColor>
 #include <QTableView>
 
 // One view of the result table: a report list with the ten headers, whole-row selection, no
@@ -12,6 +13,9 @@ class ResultTableView : public QTableView, public ResultViewGeometry
 
 public:
     ResultTableView(ResultTable &table, ResultView view, QWidget *parent = nullptr);
+
+    // The colour that sets a failure apart from every answer, wherever the window shows one.
+    static QColor failureColour() { return QColor(0xC6, 0x28, 0x28); }
 
     // ResultViewGeometry, in viewport coordinates.
     int rowAt(int y) const override;
