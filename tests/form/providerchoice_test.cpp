@@ -1,10 +1,7 @@
-#include "fetch/pacer.h"
-#include "fetch/servicetable.h"
 #include "form/mainform.h"
 #include "form/providerchoice.h"
-#include "platform/httprequest.h"
 #include "platform/recorders.h"
-#include "simserver.h"
+#include "simulatedservices.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -24,22 +21,11 @@ protected:
     void SetUp() override
     {
         QStandardPaths::setTestModeEnabled(true);
-        ASSERT_TRUE(m_sim.start(0));
-        const QString sim = u"127.0.0.1:%1"_s.arg(m_sim.port());
-        ASSERT_TRUE(ServiceTable::applyOverrides({u"rdap="_s + sim, u"tranco="_s + sim,
-                                                  u"baidu="_s + sim, u"registry="_s + sim,
-                                                  u"whois=127.0.0.1:%1"_s.arg(m_sim.whoisPort())}));
-        Pacer::setPacingEnabled(false);
-    }
-    void TearDown() override
-    {
-        HttpRequest::networkAccessManager()->clearConnectionCache();
-        m_sim.stop();
-        ServiceTable::reset();
-        Pacer::setPacingEnabled(true);
+        ASSERT_TRUE(m_services.start());
     }
 
-    SimServer m_sim{SimConfig{}};
+    SimulatedServices m_services{
+        {u"rdap"_s, u"tranco"_s, u"baidu"_s, u"registry"_s, u"whois"_s}};
     QTemporaryDir m_folder;
     RecordingMessageBoxes m_boxes;
     MainForm m_form{m_boxes};

@@ -5,7 +5,7 @@
 #include "baidusearch.h"
 #include "baidutoday.h"
 #include "domainmeasures.h"
-#include "simserver.h"
+#include "simulatedservices.h"
 
 #include "fetch/servicetable.h"
 
@@ -20,22 +20,6 @@ namespace {
 
 constexpr std::uint64_t Seed = 2011;
 
-MeasureProvider::Values measureNow(MeasureProvider &provider, const QStringList &names)
-{
-    std::optional<MeasureProvider::Values> values;
-    QEventLoop loop;
-    provider.measure(names, [&](MeasureProvider::Values got) {
-        values = std::move(got);
-        loop.quit();
-    });
-    if (!values) {
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    EXPECT_TRUE(values.has_value()) << "no answer within 30 s";
-    return values.value_or(MeasureProvider::Values(names.size()));
-}
-
 QStringList texts(const MeasureProvider::Values &values)
 {
     QStringList list;
@@ -47,23 +31,19 @@ QStringList texts(const MeasureProvider::Values &values)
 class BaiduProviderTest : public ::testing::Test
 {
 protected:
+    // Paced only where a test is about pacing.
     void SetUp() override
     {
         SimConfig config;
         config.seed = Seed;
-        m_sim = std::make_unique<SimServer>(config);
-        ASSERT_TRUE(m_sim->start(0));
-        ASSERT_TRUE(ServiceTable::applyOverride(u"baidu=127.0.0.1:%1"_s.arg(m_sim->port())));
-        // Paced only where a test is about pacing.
-        Pacer::setPacingEnabled(false);
+        m_services = std::make_unique<SimulatedServices>(QStringList{u"baidu"_s}, config);
+        ASSERT_TRUE(m_services->start());
+        m_sim = &m_services->sim();
     }
-    void TearDown() override
-    {
-        m_sim->stop();
-        ServiceTable::reset();
-    }
+    void TearDown() override { m_services.reset(); }
 
-    std::unique_ptr<SimServer> m_sim;
+    std::unique_ptr<SimulatedServices> m_services;
+    SimServer *m_sim = nullptr;
 };
 
 TEST_F(BaiduProviderTest, RequestsGoToTheOverriddenHostWithTheQueryOfEachColumn)

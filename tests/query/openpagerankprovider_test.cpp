@@ -3,7 +3,7 @@
 #include "query/openpagerankprovider.h"
 
 #include "domainmeasures.h"
-#include "simserver.h"
+#include "simulatedservices.h"
 
 #include "fetch/servicetable.h"
 
@@ -81,34 +81,14 @@ protected:
     {
         SimConfig config;
         config.seed = Seed;
-        m_sim = std::make_unique<SimServer>(config);
-        ASSERT_TRUE(m_sim->start(0));
-        ASSERT_TRUE(ServiceTable::applyOverride(u"openpagerank=127.0.0.1:%1"_s.arg(m_sim->port())));
-        Pacer::setPacingEnabled(false);
+        m_services = std::make_unique<SimulatedServices>(QStringList{u"openpagerank"_s}, config);
+        ASSERT_TRUE(m_services->start());
+        m_sim = &m_services->sim();
     }
-    void TearDown() override
-    {
-        m_sim->stop();
-        ServiceTable::reset();
-    }
+    void TearDown() override { m_services.reset(); }
 
-    MeasureProvider::Values measureNow(MeasureProvider &provider, const QStringList &names)
-    {
-        std::optional<MeasureProvider::Values> values;
-        QEventLoop loop;
-        provider.measure(names, [&](MeasureProvider::Values got) {
-            values = std::move(got);
-            loop.quit();
-        });
-        if (!values) {
-            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        EXPECT_TRUE(values.has_value()) << "no answer within 30 s";
-        return values.value_or(MeasureProvider::Values(names.size()));
-    }
-
-    std::unique_ptr<SimServer> m_sim;
+    std::unique_ptr<SimulatedServices> m_services;
+    SimServer *m_sim = nullptr;
 };
 
 TEST_F(OpenPageRankProviderTest, ManyNamesSplitIntoRequestsOfAHundred)

@@ -5,7 +5,7 @@
 #include "platform/httprequest.h"
 #include "query/registrationprovider.h"
 #include "simregistration.h"
-#include "simserver.h"
+#include "simulatedservices.h"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +52,18 @@ QStringList cellTexts(const MeasureProvider::Values &values)
 class RegistrationProviderTest : public ::testing::Test
 {
 protected:
+    // Pacing is the pacer's own matter; here it would only add waiting.
     void SetUp() override
     {
         SimConfig config;
         config.today = Today;
-        m_sim = std::make_unique<SimServer>(config);
-        ASSERT_TRUE(m_sim->start(0));
-        ASSERT_TRUE(
-            ServiceTable::applyOverrides({u"rdap=127.0.0.1:%1"_s.arg(m_sim->port()),
-                                          u"whois=127.0.0.1:%1"_s.arg(m_sim->whoisPort())}));
-        // Pacing is the pacer's own matter; here it would only add waiting.
-        Pacer::setPacingEnabled(false);
+        m_services = std::make_unique<SimulatedServices>(QStringList{u"rdap"_s, u"whois"_s},
+                                                         config);
+        ASSERT_TRUE(m_services->start());
+        m_sim = &m_services->sim();
         ASSERT_TRUE(m_cache.isValid());
     }
-
-    void TearDown() override
-    {
-        // Idle connections the client opened ahead would hold the server's workers until
-        // their keep-alive time runs out.
-        HttpRequest::networkAccessManager()->clearConnectionCache();
-        m_sim->stop();
-        ServiceTable::reset();
-        Pacer::setPacingEnabled(true);
-    }
+    void TearDown() override { m_services.reset(); }
 
     std::unique_ptr<RegistrationProvider> provider()
     {
@@ -110,7 +99,8 @@ protected:
         m_sim->faults().add(*parsed);
     }
 
-    std::unique_ptr<SimServer> m_sim;
+    std::unique_ptr<SimulatedServices> m_services;
+    SimServer *m_sim = nullptr;
     QTemporaryDir m_cache;
 };
 
