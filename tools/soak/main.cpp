@@ -244,7 +244,7 @@ int querySoak(int rows)
     // very domain, or a failure where the answer was faulty (never the measure's missing value).
     sim.faults().clear();
     httplib::Client client("127.0.0.1", sim.port());
-    int sampled = 0, same = 0, faulty = 0, valued = 0;
+    int sampled = 0, same = 0, faulty = 0, valued = 0, emptyRank = 0;
     for (int row = 1; row <= table.RowCount(ResultView::Main); row += 10) {
         const QString domain = table.Cell(ResultView::Main, row, ResultColumn::Domain);
         for (int m = 0; m < Chaxun::MeasureCount; ++m) {
@@ -254,9 +254,13 @@ int querySoak(int rows)
             if (cell == expected) {
                 ++same;
                 valued += cell != MissingValue[m];
-            } else if (table.isFailed(ResultView::Main, row, ResultColumn::FirstMeasure + m))
+            } else if (table.isFailed(ResultView::Main, row, ResultColumn::FirstMeasure + m)) {
                 ++faulty;
-            else
+            } else if (m == 2 && cell == MissingValue[m]) {
+                // The toolbar service says "no rank" with an empty body: the empty-body fault
+                // gives exactly that answer, which no client can tell from the real one.
+                ++emptyRank;
+            } else
                 fail(u"row %1 (%2) measure %3: \"%4\", the domain's value is \"%5\""_s.arg(row)
                          .arg(domain)
                          .arg(m)
@@ -274,7 +278,8 @@ int querySoak(int rows)
     report("sampled cells", sampled, "");
     report("  equal to the domain's own value", same, "");
     report("    of which a value, not the missing one", valued, "");
-    report("  the missing value where the domain has one", faulty, "");
+    report("  a failure (失败) where the answer was faulty", faulty, "");
+    report("  PageRank 0 from an empty-body fault (the service's own \"no rank\")", emptyRank, "");
     return failures ? 1 : 0;
 }
 
