@@ -148,7 +148,10 @@ void LiveList::addRows(const QByteArray &body)
         const Outcome<QList<DropLists::DatedName>> listed = datedNames(body);
         if (listed.isFailure())
             return fail(listed.failure());
-        names = DropLists::screened(listed.value(), DropLists::Screen::fromPanel(m_panel));
+        const DropLists::Screen screen = DropLists::Screen::fromPanel(m_panel);
+        names = DropLists::screened(listed.value(), screen);
+        if (names.isEmpty())
+            return finishWithout(listed.value(), screen.day);
         break;
     }
     }
@@ -156,6 +159,28 @@ void LiveList::addRows(const QByteArray &body)
         m_table.AppendRow(ResultView::Main, name);
     m_panel.setSearchStatus({});
     m_panel.setCounters(1, 1, m_table.RowCount(ResultView::Main));
+    Q_EMIT finished();
+}
+
+// Nothing listed for the chosen day: a drop list holds only the days still to come, so say
+// which days it does hold rather than end as an empty day that looks like an answer.
+void LiveList::finishWithout(const QList<DropLists::DatedName> &listed, QDate day)
+{
+    QDate first, last;
+    for (const DropLists::DatedName &name : listed) {
+        if (!first.isValid() || name.date < first)
+            first = name.date;
+        if (!last.isValid() || name.date > last)
+            last = name.date;
+    }
+    const bool dayListed = std::any_of(listed.begin(), listed.end(),
+                                       [day](const DropLists::DatedName &n) { return n.date == day; });
+    if (first.isValid() && !dayListed)
+        m_panel.setSearchStatus(u"列表中没有 %1 删除的域名（列表日期：%2 至 %3）"_s.arg(
+            DateLists::formatDate(day), DateLists::formatDate(first), DateLists::formatDate(last)));
+    else
+        m_panel.setSearchStatus({});
+    m_panel.setCounters(1, 1, 0);
     Q_EMIT finished();
 }
 

@@ -46,6 +46,7 @@ Q_SIGNALS:
 private:
     void received(const Outcome<HttpAnswer> &outcome);
     void addRows(const QByteArray &body);
+    void finishWithout(const QList<DropLists::DatedName> &listed, QDate day);
     Outcome<QList<DropLists::DatedName>> datedNames(const QByteArray &body) const;
     void fail(const Failure &failure);
 

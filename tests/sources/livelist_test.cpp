@@ -116,6 +116,22 @@ TEST_F(LiveListTest, DropListsGiveTheDaysComNames)
     }
 }
 
+// A drop list holds only the days to come: a past day (the window's default) lists nothing, and
+// the status says which days the list does hold instead of ending as an empty day.
+TEST_F(LiveListTest, APastDayOnADropListSaysWhichDaysItHolds)
+{
+    for (const QString &key : {ListProvider::Pool, ListProvider::Dynadot}) {
+        ASSERT_TRUE(form.search().setListProvider(ListGroup::International, key));
+        form.control(u"Option2_0"_s)->click();
+        form.control(u"Combo1"_s)->setText(u"2011-8-18"_s);
+        searchWith(key == ListProvider::Pool ? form.search().poolList()
+                                             : form.search().dynadotList());
+        EXPECT_EQ(domains(), QStringList()) << qPrintable(key);
+        EXPECT_TRUE(status().startsWith(u"列表中没有 2011-8-18 删除的域名（列表日期：2011-8-19 至"_s))
+            << qPrintable(key) << " " << qPrintable(status());
+    }
+}
+
 TEST_F(LiveListTest, AListThatDidNotComeIsToldWithItsCause)
 {
     struct Case
