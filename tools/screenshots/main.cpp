@@ -101,7 +101,8 @@ int main(int argc, char *argv[])
     };
     waitFor([&] { return form.control(u"Command2"_s)->isEnabled(); }, 5000);
 
-    // 1. Search: the day's .com drops.
+    // 1. Search: today's .com drops (the live drop list holds the days to come).
+    form.control(u"Combo1"_s)->setText(u"即将删除"_s);
     form.control(u"command1"_s)->click();
     waitFor([&] { return form.control(u"command1"_s)->isEnabled(); }, 60000);
     shoot("step1-search.png");
@@ -129,6 +130,14 @@ int main(int argc, char *argv[])
     form.control(u"Command6"_s)->click();
     form.control(u"Command8"_s)->click();
     shoot("step5-import.png");
+
+    // 6. The query again with a third of the answers faulty: failed cells stand apart.
+    form.control(u"Command16"_s)->click();
+    sim.faults().set({*FaultRule::parse("reset,share=0.3")});
+    form.control(u"Command5"_s)->click();
+    waitFor([&] { return !form.chaxun().isQuerying(); }, 120000);
+    shoot("step6-failures.png");
+    sim.faults().clear();
 
     boxes.setNextAnswer(MessageBoxes::Answer::Ok);
     window.close();
