@@ -55,11 +55,11 @@ RowId ResultViewModel::appendCopyOf(const ResultViewModel &source, int row)
     if (!source.validRow(row))
         return 0;
     const Row &original = source.m_rows[row - 1];
-    const RowId id = appendPacked(Row{0, original.cells, original.ends, original.failed});
-    for (int column = 0; column < ResultColumn::Count; ++column) {
-        if (original.failed & (1u << column))
-            m_failureReasons.insert(reasonKey(id, column),
-                                    source.m_failureReasons.value(reasonKey(original.id, column)));
+    const RowId id = appendPacked(Row{0, original.cells, original.ends});
+    for (int column = 0; column < ResultColumn::Count && !source.m_failureReasons.isEmpty();
+         ++column) {
+        if (const QString *reason = source.failureReason(original, column))
+            m_failureReasons.insert(reasonKey(id, column), *reason);
     }
     return id;
 }
@@ -94,39 +94,49 @@ QStringView ResultViewModel::cellView(int row, int column) const
 
 void ResultViewModel::setCell(int row, int column, const QString &text)
 {
-    setValue(row, column, MeasureValue::answer(text));
+    write(row, column, text, nullptr);
+}
+
+const QString *ResultViewModel::failureReason(const Row &row, int column) const
+{
+    if (m_failureReasons.isEmpty())
+        return nullptr;
+    const auto found = m_failureReasons.constFind(reasonKey(row.id, column));
+    return found == m_failureReasons.constEnd() ? nullptr : &found.value();
 }
 
 MeasureValue ResultViewModel::value(int row, int column) const
 {
-    if (!isFailed(row, column))
-        return MeasureValue::answer(cell(row, column));
-    return {cell(row, column), true,
-            m_failureReasons.value(reasonKey(m_rows[row - 1].id, column))};
+    if (!validRow(row) || !validColumn(column))
+        return {};
+    const QString *reason = failureReason(m_rows[row - 1], column);
+    return {cell(row, column), reason != nullptr, reason ? *reason : QString()};
 }
 
 bool ResultViewModel::isFailed(int row, int column) const
 {
-    return validRow(row) && validColumn(column) && (m_rows[row - 1].failed & (1u << column));
+    return validRow(row) && validColumn(column) && failureReason(m_rows[row - 1], column);
 }
 
 void ResultViewModel::setValue(int row, int column, const MeasureValue &value)
 {
+    write(row, column, value.text, value.failed ? &value.reason : nullptr);
+}
+
+void ResultViewModel::write(int row, int column, const QString &text, const QString *reason)
+{
     if (!validRow(row) || !validColumn(column))
         return;
     Row &target = m_rows[row - 1];
-    const quint16 bit = quint16(1u << column);
-    const bool wasFailed = target.failed & bit;
+    const bool wasFailed = failureReason(target, column);
     // The cause is in place before views hear of the change and ask for the tooltip.
-    if (value.failed)
-        m_failureReasons.insert(reasonKey(target.id, column), value.reason);
+    if (reason)
+        m_failureReasons.insert(reasonKey(target.id, column), *reason);
     else if (wasFailed)
         m_failureReasons.remove(reasonKey(target.id, column));
-    target.failed = value.failed ? quint16(target.failed | bit) : quint16(target.failed & ~bit);
     const quint32 begin = column == 0 ? 0 : target.ends[column - 1];
     const quint32 oldLength = target.ends[column] - begin;
-    const QString &text = value.text;
-    if (!wasFailed && !value.failed && QStringView(target.cells).mid(begin, oldLength) == text)
+    if (!wasFailed && !reason && QStringView(target.cells).mid(begin, oldLength) == text)
         return;
     target.cells.replace(begin, oldLength, text);
     const qint64 delta = qint64(text.size()) - qint64(oldLength);
@@ -247,17 +257,15 @@ QVariant ResultViewModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     const Row &row = m_rows[index.row()];
-    const bool failed = row.failed & (1u << index.column());
     switch (role) {
     case Qt::DisplayRole:
         return cellOf(row, index.column()).toString();
     case Qt::ToolTipRole:
-        if (failed)
-            return QString(QStringLiteral("失败：")
-                           + m_failureReasons.value(reasonKey(row.id, index.column())));
+        if (const QString *reason = failureReason(row, index.column()))
+            return QString(QStringLiteral("失败：") + *reason);
         return cellOf(row, index.column()).toString();
     case FailedRole:
-        return failed;
+        return failureReason(row, index.column()) != nullptr;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:

@@ -78,19 +78,23 @@ private:
         RowId id;
         QString cells;
         std::array<quint32, ResultColumn::Count> ends;
-        quint16 failed = 0; // one bit per column
     };
-    static_assert(ResultColumn::Count <= 16);
 
     bool validRow(int row) const { return row >= 1 && row <= int(m_rows.size()); }
     static bool validColumn(int column) { return column >= 0 && column < ResultColumn::Count; }
     static QStringView cellOf(const Row &row, int column);
     RowId appendPacked(Row &&row);
+    // An answer when `reason` is null, else a failure with that cause.
+    void write(int row, int column, const QString &text, const QString *reason);
+    static_assert(ResultColumn::Count <= 16);
     static quint64 reasonKey(RowId id, int column) { return id * 16 + quint64(column); }
+    // The cause of a failed cell; nullptr for an answer.
+    const QString *failureReason(const Row &row, int column) const;
 
     std::vector<Row> m_rows;
     bool m_hasColumns = false;
-    // Failures are few: their causes live beside the rows, keyed by row identity and column.
+    // Failures are few: a cell is failed when its cause stands here, keyed by row identity and
+    // column (identities are never reused, so a removed row's entry can mislead nobody).
     QHash<quint64, QString> m_failureReasons;
     std::array<QString, ResultColumn::Count> m_headerTexts;
 };
