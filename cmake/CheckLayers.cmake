@@ -12,6 +12,7 @@ set(floor_query 4)
 set(floor_form 5)
 set(floor_window 6)
 set(floor_app 7)
+set(floor_cli 7)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: pass -DSOURCE_DIR=<src folder>")

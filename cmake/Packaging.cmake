@@ -1,7 +1,7 @@
 # Desktop integration, installation and the Debian package.
 
 # Commands on the PATH: links to the programs in lib/quorvel.
-foreach(program quorvel quorvel-sim)
+foreach(program quorvel quorvel-cli quorvel-sim)
   if(program STREQUAL "quorvel" AND NOT QUORVEL_GUI)
     continue()
   endif()

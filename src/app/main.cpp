@@ -1,6 +1,6 @@
 // The quorvel program: the main window, on the configured service hosts.
 #include "fetch/servicetable.h"
-#include "simulatorprocess.h"
+#include "fetch/simulatorprocess.h"
 #include "form/mainform.h"
 #include "form/providerchoice.h"
 #include "window/desktopservices.h"
@@ -87,17 +87,8 @@ int main(int argc, char *argv[])
 
     QString error;
     SimulatorProcess simulator;
-    if (parser.isSet(SimulatorOption)) {
-        const QString address = simulator.start(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-sim"), &error);
-        if (address.isEmpty() || !ServiceTable::applyOverride(address, &error))
-            return fail(error);
-        // WHOIS is plain TCP: the simulator listens for it on a port of its own.
-        if (!simulator.whoisAddress().isEmpty()
-            && !ServiceTable::applyOverride(QStringLiteral("whois=") + simulator.whoisAddress(),
-                                            &error))
-            return fail(error);
-    }
+    if (parser.isSet(SimulatorOption) && !simulator.startAndRouteServices(&error))
+        return fail(error);
     // Hosts named on the command line win over the simulator's.
     if (!ServiceTable::applyCommandLine(parser, &error))
         return fail(error);

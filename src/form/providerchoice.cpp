@@ -62,7 +62,7 @@ ProviderChoice::~ProviderChoice()
 QStringList ProviderChoice::choices(const QString &measureKey, bool haveOpenPageRankKey)
 {
     if (measureKey == u"registration"_s)
-        return {u"rdap"_s, Classic};
+        return {u"rdap"_s, u"whois"_s, Classic};
     if (measureKey == u"rank"_s)
         return {u"tranco"_s, Classic};
     if (measureKey == u"baidu_index"_s || measureKey == u"baidu_links"_s
@@ -79,6 +79,8 @@ std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString
 {
     if (name == u"rdap"_s)
         return std::make_unique<RegistrationProvider>();
+    if (name == u"whois"_s)
+        return std::make_unique<RegistrationProvider>(RegistrationProvider::Protocols::WhoisOnly);
     if (name == u"tranco"_s)
         return std::make_unique<TrancoProvider>();
     if (name == u"openpagerank"_s)
@@ -92,16 +94,60 @@ std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString
     return nullptr;
 }
 
-void ProviderChoice::apply(QSettings &settings)
+QString ProviderChoice::settingsName(bool onSimulator)
 {
-    const QString key = settings.value(u"openpagerank/key"_s).toString().trimmed();
+    return onSimulator ? u"quorvel-simulator"_s : u"quorvel"_s;
+}
+
+ProviderSettings ProviderChoice::read(QSettings &settings)
+{
+    ProviderSettings chosenSettings;
+    chosenSettings.openPageRankKey = settings.value(u"openpagerank/key"_s).toString().trimmed();
+    const bool haveKey = !chosenSettings.openPageRankKey.isEmpty();
     for (int measure = 0; measure < 8; ++measure) {
         const QString measureKey = MeasureKey::All[measure];
-        const QString name
-            = chosen(settings, u"providers/"_s + measureKey, choices(measureKey, !key.isEmpty()));
+        chosenSettings.measures[measure]
+            = chosen(settings, u"providers/"_s + measureKey, choices(measureKey, haveKey));
+    }
+    chosenSettings.domesticList = chosen(settings, u"lists/domestic"_s,
+                                         SearchRequest::providerKeys(ListGroup::Domestic));
+    chosenSettings.internationalList = chosen(
+        settings, u"lists/international"_s, SearchRequest::providerKeys(ListGroup::International));
+    return chosenSettings;
+}
 
+bool ProviderSettings::set(const QString &key, const QString &name, QString *error)
+{
+    QStringList allowed;
+    QString *target = nullptr;
+    if (key == u"domestic"_s || key == u"international"_s) {
+        const ListGroup group
+            = key == u"domestic"_s ? ListGroup::Domestic : ListGroup::International;
+        allowed = SearchRequest::providerKeys(group);
+        target = group == ListGroup::Domestic ? &domesticList : &internationalList;
+    } else if (const int measure = int(MeasureKey::All.indexOf(key)); measure >= 0) {
+        allowed = ProviderChoice::choices(key, true);
+        target = &measures[measure];
+    } else {
+        *error = u"unknown column \"%1\" (one of: %2, domestic, international)"_s.arg(
+            key, MeasureKey::All.join(u", "_s));
+        return false;
+    }
+    if (!allowed.contains(name)) {
+        *error = u"%1 has no provider \"%2\" (one of: %3)"_s.arg(key, name,
+                                                                allowed.join(u", "_s));
+        return false;
+    }
+    *target = name;
+    return true;
+}
+
+void ProviderChoice::apply(const ProviderSettings &chosenSettings)
+{
+    for (int measure = 0; measure < 8; ++measure) {
+        const QString name = chosenSettings.measures[measure];
         m_chaxun.setProvider(measure, nullptr);
-        m_providers[measure] = make(measure, name, key);
+        m_providers[measure] = make(measure, name, chosenSettings.openPageRankKey);
         m_names[measure] = name;
         m_chaxun.setProvider(measure, m_providers[measure].get());
 
@@ -125,11 +171,14 @@ void ProviderChoice::apply(QSettings &settings)
                                 : u"数据来源：经典服务"_s);
         }
     }
+    m_search.setListProvider(ListGroup::Domestic, chosenSettings.domesticList);
+    m_search.setListProvider(ListGroup::International, chosenSettings.internationalList);
+}
 
-    for (const auto &[group, settingKey] :
-         {std::pair{ListGroup::Domestic, u"lists/domestic"_s},
-          std::pair{ListGroup::International, u"lists/international"_s}}) {
-        m_search.setListProvider(group,
-                                 chosen(settings, settingKey, SearchRequest::providerKeys(group)));
-    }
+bool ProviderChoice::isUsable(int measure) const
+{
+    if (m_providers[measure])
+        return m_providers[measure]->isConfigured();
+    const std::optional<Service> gone = goneService(measure);
+    return !gone || ServiceTable::isOverridden(*gone);
 }

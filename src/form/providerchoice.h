@@ -14,6 +14,20 @@ class QSettings;
 class ResultTable;
 class SearchRequest;
 
+// The providers chosen for one run: a name per measure (by MeasureKey::All's order), the list
+// source of each suffix group and the OpenPageRank key.
+struct ProviderSettings
+{
+    std::array<QString, 8> measures;
+    QString domesticList;
+    QString internationalList;
+    QString openPageRankKey;
+
+    // Sets one choice by its key ("rank", "registration" …, or "domestic"/"international" for a
+    // list); false with `error` set for a key or a provider name that does not exist.
+    bool set(const QString &key, const QString &name, QString *error);
+};
+
 // Which provider feeds each measure column and each deletion list, as the user's settings say
 // (QSettings: "providers/<measure key>", "lists/domestic", "lists/international",
 // "openpagerank/key"). The defaults are the providers that answer today; "classic" keeps a
@@ -31,10 +45,20 @@ public:
     // The providers a measure can have, the default first.
     static QStringList choices(const QString &measureKey, bool haveOpenPageRankKey);
 
-    // Reads the settings (writing the defaults it used back, so the file shows every choice)
-    // and applies them. An unknown name falls back to the default.
-    void apply(QSettings &settings);
+    // The choices the settings hold. The defaults it used are written back, so the file shows
+    // every choice; an unknown name falls back to the default.
+    static ProviderSettings read(QSettings &settings);
+    // The name of the user's settings file: the simulator's runs keep their own, so that they
+    // never mix with real ones.
+    static QString settingsName(bool onSimulator);
+
+    // Installs the chosen providers.
+    void apply(const ProviderSettings &chosen);
+    void apply(QSettings &settings) { apply(read(settings)); }
     QString providerOf(int measure) const { return m_names[measure]; }
+    // Whether measure m has somewhere to ask: a configured live provider, or a classic service
+    // that still exists or was pointed at a host.
+    bool isUsable(int measure) const;
 
 private:
     std::unique_ptr<MeasureProvider> make(int measure, const QString &name,

@@ -66,8 +66,9 @@ Pacer::Limits RegistrationProvider::defaultWhoisLimits()
     return {1, 1, 1000};
 }
 
-RegistrationProvider::RegistrationProvider(QObject *parent)
+RegistrationProvider::RegistrationProvider(Protocols protocols, QObject *parent)
     : MeasureProvider(parent)
+    , m_protocols(protocols)
     , m_cacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
     , m_rdapLimits(defaultRdapLimits())
     , m_whoisLimits(defaultWhoisLimits())
@@ -75,7 +76,7 @@ RegistrationProvider::RegistrationProvider(QObject *parent)
 
 QString RegistrationProvider::name() const
 {
-    return u"rdap"_s;
+    return m_protocols == Protocols::WhoisOnly ? u"whois"_s : u"rdap"_s;
 }
 
 QString RegistrationProvider::columnHeader() const
@@ -132,6 +133,11 @@ void RegistrationProvider::prepare(std::function<void(std::optional<Failure>)> d
 
 void RegistrationProvider::loadBootstrap(std::function<void()> then)
 {
+    // WHOIS alone needs no file of RDAP servers.
+    if (m_protocols == Protocols::WhoisOnly) {
+        then();
+        return;
+    }
     if (m_state == BootstrapState::Loaded || m_state == BootstrapState::Failed) {
         then();
         return;
@@ -297,8 +303,11 @@ void RegistrationProvider::lookUp(const QString &domain,
             done(Failure{FailureCause::Unparsable, 0, InvalidName});
             return;
         }
-        if (isCn(name)) {
-            lookUpWhois(name, std::move(done));
+        if (isCn(name) || m_protocols == Protocols::WhoisOnly) {
+            if (isCn(name) || ServiceTable::isOverridden(Service::Whois))
+                lookUpWhois(name, std::move(done));
+            else
+                done(Failure{FailureCause::NotConfigured, 0, u"无WHOIS服务"_s});
             return;
         }
         // Without the file nobody knows whether the suffix has RDAP.

@@ -27,7 +27,13 @@ public:
     static Pacer::Limits defaultRdapLimits();
     static Pacer::Limits defaultWhoisLimits();
 
-    explicit RegistrationProvider(QObject *parent = nullptr);
+    // RDAP where the bootstrap names a server, WHOIS for the rest; or WHOIS alone, for a user
+    // who wants the registry's port-43 text (.cn at CNNIC, other suffixes only at a WHOIS
+    // server the user pointed the whois service at).
+    enum class Protocols { RdapAndWhois, WhoisOnly };
+
+    explicit RegistrationProvider(Protocols protocols = Protocols::RdapAndWhois,
+                                  QObject *parent = nullptr);
 
     QString name() const override;
     QString columnHeader() const override;
@@ -69,6 +75,7 @@ private:
     void lookUpWhois(const QString &name, std::function<void(Outcome<RegistrationRecord>)> done);
     void applyLimits(const QString &pacerKey, const Pacer::Limits &limits);
 
+    Protocols m_protocols;
     QString m_cacheFolder;
     int m_timeoutMs = 10000;
     Pacer::Limits m_rdapLimits;

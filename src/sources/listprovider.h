@@ -29,6 +29,8 @@ public:
     virtual bool readsPinyinTicks() const = 0;
 
     virtual void start() = 0;
+    // True from start() until the rows, or the failure, are written.
+    virtual bool isSearching() const = 0;
     // Drops what is in flight; nothing of it reaches the table.
     virtual void cancel() = 0;
 };

@@ -206,3 +206,19 @@ TEST_F(RegistrationProviderTest, SuffixWithoutRdapNeedsAConfiguredWhoisServer)
 }
 
 } // namespace
+
+// WHOIS alone: every suffix goes to the WHOIS server the user pointed at, none to RDAP (whose
+// servers fail here on purpose).
+TEST_F(RegistrationProviderTest, WhoisOnlyAsksNoRdapServer)
+{
+    fault("notfound,path=/rdap/");
+    fault("notfound,path=/com/");
+    RegistrationProvider whois(RegistrationProvider::Protocols::WhoisOnly);
+    whois.setCacheFolder(m_cache.path());
+    whois.setTimeoutMs(1000);
+    EXPECT_EQ(whois.name(), u"whois"_s);
+    EXPECT_EQ(measure(whois, {nameWhere(u"reg"_s, u"com"_s, {true}),
+                              nameWhere(u"free"_s, u"com"_s, {false}),
+                              nameWhere(u"zhuce"_s, u"cn"_s, {true})}),
+              (QStringList{u"已被注册"_s, u"可注册"_s, u"已被注册"_s}));
+}

@@ -271,6 +271,8 @@ void SimServer::log(const httplib::Request &request, const std::string &what) co
 
 void SimServer::serve(const httplib::Request &request, httplib::Response &response)
 {
+    if (m_observer)
+        m_observer(request.path);
     // Answers go out uncompressed: cpp-httplib would brotli-compress every answer the client
     // offers to take that way, which on loopback costs far more than it saves (a 20 MB list
     // took a minute) and made the simulator the bottleneck of every run. cpp-httplib reads

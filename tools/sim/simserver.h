@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,12 @@ public:
     SimData &data() { return m_data; }
     FaultPlan &faults() { return m_faults; }
     UpdateService &updates() { return *m_updates; }
+    // Called with the path of every request, on the server's threads, before it is answered;
+    // set it before start(). Benchmarks count requests with it.
+    void setRequestObserver(std::function<void(const std::string &path)> observer)
+    {
+        m_observer = std::move(observer);
+    }
 
 private:
     void serve(const httplib::Request &request, httplib::Response &response);
@@ -72,6 +79,7 @@ private:
     void log(const httplib::Request &request, const std::string &what) const;
 
     SimConfig m_config;
+    std::function<void(const std::string &path)> m_observer;
     SimData m_data;
     FaultPlan m_faults;
     UpdateService *m_updates = nullptr;

@@ -1,5 +1,9 @@
 #include "simulatorprocess.h"
 
+#include "servicetable.h"
+
+#include <QCoreApplication>
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -44,4 +48,15 @@ QString SimulatorProcess::start(const QString &program, QString *error)
     }
     *error = u"the simulator did not say where it listens"_s;
     return {};
+}
+
+bool SimulatorProcess::startAndRouteServices(QString *error)
+{
+    const QString address
+        = start(QCoreApplication::applicationDirPath() + u'/' + ProgramName, error);
+    if (address.isEmpty() || !ServiceTable::applyOverride(address, error))
+        return false;
+    // WHOIS is plain TCP: the simulator listens for it on a port of its own.
+    return m_whoisAddress.isEmpty()
+        || ServiceTable::applyOverride(u"whois="_s + m_whoisAddress, error);
 }

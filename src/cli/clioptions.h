@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the command line of quorvel-cli asks for.
+struct CliOptions
+{
+    enum class Command { List, Measure };
+    enum class Format { Csv, Json };
+
+    Command command = Command::List;
+    bool simulator = false;
+    QStringList serviceHosts;                  // "[key=]host:port"
+    QList<QPair<QString, QString>> providers;  // column (or list group) → provider name
+
+    // list
+    QString suffix;      // com net org cc cn com.cn
+    QString date;        // today, tomorrow, yesterday or YYYY-MM-DD; empty: today
+    int length = 0;      // 4..8; 0 for every length
+    bool letters = true; // names with letters
+    bool digits = true;  // names with digits
+    QString keyword;
+
+    // measure
+    QStringList measures; // keys; empty: every measure that has somewhere to ask
+    Format format = Format::Csv;
+    QString file; // empty: standard input
+};
+
+// Reads the arguments (the program's name first). On a usage error returns nothing with
+// `error` set to a one-line message; on --help or --version returns nothing with `error`
+// empty and the text to print in `information`.
+std::optional<CliOptions> parseCliOptions(const QStringList &arguments, QString *error,
+                                          QString *information);
+
+// The suffixes `list --suffix` takes, in the order of the window's suffix choices.
+QStringList cliSuffixes();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "clioptions.h"
+#include "fetch/simulatorprocess.h"
+#include "form/mainform.h"
+#include "form/providerchoice.h"
+#include "platform/messageboxes.h"
+
+#include <QSettings>
+
+#include <memory>
+
+// What a message box would say goes to standard error; a question is declined.
+class StandardErrorMessageBoxes : public MessageBoxes
+{
+public:
+    void information(const QString &title, const QString &text) override;
+    Answer question(const QString &title, const QString &text) override;
+};
+
+// The main window's logic without its widgets, on the hosts and providers of the command line
+// and the user's settings (the simulator's runs use the simulator's settings file). Choices
+// given with --provider hold for this run only: they are not written to the settings.
+class CliSession
+{
+public:
+    CliSession() = default;
+
+    // Starts the simulator when asked, applies --service-host and the providers. False with
+    // `error` set when the simulator could not start (nothing can run) or when a host or a
+    // provider is wrong (`usageError` then tells which).
+    bool open(const CliOptions &options, QString *error, bool *usageError);
+
+    MainForm &form() { return *m_form; }
+    ProviderChoice &providers() { return *m_providers; }
+
+    // Writes a line to standard error at once (progress and warnings).
+    static void tell(const QString &line);
+
+private:
+    SimulatorProcess m_simulator;
+    StandardErrorMessageBoxes m_boxes;
+    std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<ProviderChoice> m_providers;
+};

@@ -1,0 +1,118 @@
+#include "listcommand.h"
+
+#include "clisession.h"
+#include "sources/datelists.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The registry's files are named by their distance from today.
+const QList<QPair<int, QString>> DomesticDays = {
+    {0, u"今天删除"_s}, {-1, u"昨天删除"_s}, {-2, u"前天删除"_s},
+    {1, u"明天删除"_s}, {2, u"后天删除"_s},
+};
+
+QDate dayOf(const QString &date, QDate today)
+{
+    if (date == u"today"_s)
+        return today;
+    if (date == u"tomorrow"_s)
+        return today.addDays(1);
+    if (date == u"yesterday"_s)
+        return today.addDays(-1);
+    return QDate::fromString(date, Qt::ISODate);
+}
+
+// Runs the event loop until `done` says so, checking every 50 ms; `tick` runs between checks.
+void waitUntil(const std::function<bool()> &done, const std::function<void()> &tick)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(50);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        tick();
+        if (done())
+            loop.quit();
+    });
+    check.start();
+    if (!done())
+        loop.exec();
+}
+
+} // namespace
+
+QString dateChoiceFor(const QString &date, QDate today, const QStringList &choices)
+{
+    const QDate day = dayOf(date.isEmpty() ? u"today"_s : date, today);
+    if (!day.isValid())
+        return {};
+    if (const QString text = DateLists::formatDate(day); choices.contains(text))
+        return text;
+    const qint64 offset = today.daysTo(day);
+    for (const auto &[distance, text] : DomesticDays) {
+        if (distance == offset && choices.contains(text))
+            return text;
+    }
+    return {};
+}
+
+int runListCommand(CliSession &session, const CliOptions &options, std::FILE *out)
+{
+    MainForm &form = session.form();
+    const int suffix = int(cliSuffixes().indexOf(options.suffix));
+    form.control(u"Option2"_s, suffix)->click(); // rebuilds the date choices of its source
+
+    const ListProvider &source = form.search().providerFor(suffix);
+    const QStringList choices = form.control(u"Combo1"_s)->items();
+    const QString dateText = dateChoiceFor(options.date, QDate::currentDate(), choices);
+    if (dateText.isEmpty()) {
+        CliSession::tell(u"quorvel-cli: the %1 list (%2) has no list for %3; it offers: %4"_s.arg(
+            options.suffix, source.key(), options.date.isEmpty() ? u"today"_s : options.date, choices.join(u", "_s)));
+        return 2;
+    }
+    form.control(u"Combo1"_s)->setText(dateText);
+    const int lengthChoice = options.length == 0 ? 5 : options.length - 4;
+    form.control(u"Option1"_s, lengthChoice)->click();
+    form.control(u"Check1"_s, 0)->setValue(options.letters);
+    form.control(u"Check1"_s, 1)->setValue(options.digits);
+    for (int pinyin : {2, 3, 4})
+        form.control(u"Check1"_s, pinyin)->setValue(0);
+    form.control(u"Text1"_s)->setText(options.keyword);
+
+    form.control(u"command1"_s)->click();
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    waitUntil([&] { return !source.isSearching(); },
+              [&] {
+                  if (sinceProgress.elapsed() < 1000)
+                      return;
+                  sinceProgress.restart();
+                  CliSession::tell(u"listing %1: %2/%3 pages, %4 names"_s.arg(
+                      options.suffix, form.control(u"Label4"_s)->text(),
+                      form.control(u"Label3"_s)->text(), form.control(u"Label5"_s)->text()));
+              });
+
+    const ResultTable &table = form.table();
+    const int rows = table.RowCount(ResultView::Main);
+    for (int row = 1; row <= rows; ++row) {
+        std::fputs(table.Cell(ResultView::Main, row, ResultColumn::Domain).toUtf8().constData(),
+                   out);
+        std::fputc('\n', out);
+    }
+    std::fflush(out);
+
+    // The status line is empty after a whole list; otherwise it says what is missing ("失败 N
+    // 段", "列表获取失败：…", or that the source holds no list for the day).
+    const QString status = form.control(SearchPanel::StatusControl)->text();
+    if (!status.isEmpty()) {
+        CliSession::tell(u"quorvel-cli: %1 (%2 names listed)"_s.arg(status).arg(rows));
+        return 1;
+    }
+    CliSession::tell(u"listed %1 names"_s.arg(rows));
+    return 0;
+}
