@@ -11,8 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QCommandLineOption Simulator(
-    u"simulator"_s, u"Start the bundled service simulator and point every service at it."_s);
+const QCommandLineOption
+    Simulator(u"simulator"_s,
+              u"Start the bundled service simulator and point every service at it."_s);
 const QCommandLineOption Provider(
     u"provider"_s,
     u"Feed a column (or the domestic/international list) from a provider for this run: rdap, "
@@ -20,18 +21,17 @@ const QCommandLineOption Provider(
     u"column=name"_s);
 const QCommandLineOption Suffix(u"suffix"_s, u"list: com, net, org, cc, cn or com.cn."_s,
                                 u"suffix"_s);
-const QCommandLineOption Date(u"date"_s,
-                              u"list: today (default), tomorrow, yesterday or YYYY-MM-DD."_s,
-                              u"day"_s);
+const QCommandLineOption
+    Date(u"date"_s, u"list: today (default), tomorrow, yesterday or YYYY-MM-DD."_s, u"day"_s);
 const QCommandLineOption Length(u"length"_s, u"list: 4 to 8, or all (default)."_s, u"n"_s);
 const QCommandLineOption NoLetters(u"no-letters"_s, u"list: only names without letters."_s);
 const QCommandLineOption NoDigits(u"no-digits"_s, u"list: only names without digits."_s);
 const QCommandLineOption Keyword(u"keyword"_s, u"list: only names containing this text."_s,
                                  u"text"_s);
-const QCommandLineOption Measures(
-    u"measures"_s,
-    u"measure: keys separated by commas (default: every measure that has a service)."_s,
-    u"keys"_s);
+const QCommandLineOption
+    Measures(u"measures"_s,
+             u"measure: keys separated by commas (default: every measure that has a service)."_s,
+             u"keys"_s);
 const QCommandLineOption Format(u"format"_s, u"measure: csv (default) or json."_s, u"format"_s);
 
 const QList<QCommandLineOption> ListOnly = {Suffix, Date, Length, NoLetters, NoDigits, Keyword};
@@ -48,13 +48,13 @@ QString description()
            "  measure [--measures KEY,...] [--format csv|json] [FILE]\n"
            "      measures the names of FILE (or standard input), one a line.\n\n"
            "Measure keys: "_s
-        + MeasureKey::All.join(u", "_s) + u"\nService keys for --service-host: "_s
-        + [] {
-              QStringList keys;
-              for (Service service : ServiceTable::services())
-                  keys.append(ServiceTable::key(service));
-              return keys.join(u' ');
-          }()
+        + MeasureKey::All.join(u", "_s) + u"\nService keys for --service-host: "_s +
+        [] {
+            QStringList keys;
+            for (Service service : ServiceTable::services())
+                keys.append(ServiceTable::key(service));
+            return keys.join(u' ');
+        }()
         + u"\n\nExit status: 0 when the run completed (failed cells are in the data), 1 when "
           "nothing could run or a list came incomplete, 2 on a usage error."_s;
 }
@@ -83,7 +83,8 @@ bool readListOptions(const QCommandLineParser &parser, CliOptions &options, QStr
     }
     options.date = parser.value(Date);
     static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    if (!options.date.isEmpty() && !QStringList{u"today"_s, u"tomorrow"_s, u"yesterday"_s}.contains(options.date)
+    if (!options.date.isEmpty()
+        && !QStringList{u"today"_s, u"tomorrow"_s, u"yesterday"_s}.contains(options.date)
         && !isoDate.match(options.date).hasMatch()) {
         *error = u"--date takes today, tomorrow, yesterday or YYYY-MM-DD, not \"%1\""_s.arg(
             options.date);

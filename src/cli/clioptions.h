@@ -14,15 +14,15 @@ struct CliOptions
 
     Command command = Command::List;
     bool simulator = false;
-    QStringList serviceHosts;                  // "[key=]host:port"
-    QList<QPair<QString, QString>> providers;  // column (or list group) → provider name
+    QStringList serviceHosts; // "[key=]host:port"
+    QList<QPair<QString, QString>> providers; // column (or list group) → provider name
 
     // list
-    QString suffix;      // com net org cc cn com.cn
-    QString date;        // today, tomorrow, yesterday or YYYY-MM-DD; empty: today
-    int length = 0;      // 4..8; 0 for every length
+    QString suffix; // com net org cc cn com.cn
+    QString date; // today, tomorrow, yesterday or YYYY-MM-DD; empty: today
+    int length = 0; // 4..8; 0 for every length
     bool letters = true; // names with letters
-    bool digits = true;  // names with digits
+    bool digits = true; // names with digits
     QString keyword;
 
     // measure

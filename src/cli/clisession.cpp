@@ -11,8 +11,7 @@ void StandardErrorMessageBoxes::information(const QString &title, const QString 
     CliSession::tell(title + u": "_s + text);
 }
 
-MessageBoxes::Answer StandardErrorMessageBoxes::question(const QString &title,
-                                                         const QString &text)
+MessageBoxes::Answer StandardErrorMessageBoxes::question(const QString &title, const QString &text)
 {
     CliSession::tell(title + u": "_s + text + u" (declined)"_s);
     return Answer::Cancel;
@@ -36,9 +35,9 @@ bool CliSession::open(const CliOptions &options, QString *error, bool *usageErro
 
     m_form = std::make_unique<MainForm>(m_boxes);
     m_form->setOnSimulator(options.simulator);
-    m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             u"quorvel"_s,
-                                             ProviderChoice::settingsName(options.simulator));
+    m_settings
+        = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"quorvel"_s,
+                                      ProviderChoice::settingsName(options.simulator));
     ProviderSettings chosen = ProviderChoice::read(*m_settings);
     for (const auto &[key, name] : options.providers) {
         if (!chosen.set(key, name, error))

@@ -72,7 +72,8 @@ int runListCommand(CliSession &session, const CliOptions &options, std::FILE *ou
     const QString dateText = dateChoiceFor(options.date, QDate::currentDate(), choices);
     if (dateText.isEmpty()) {
         CliSession::tell(u"quorvel-cli: the %1 list (%2) has no list for %3; it offers: %4"_s.arg(
-            options.suffix, source.key(), options.date.isEmpty() ? u"today"_s : options.date, choices.join(u", "_s)));
+            options.suffix, source.key(), options.date.isEmpty() ? u"today"_s : options.date,
+            choices.join(u", "_s)));
         return 2;
     }
     form.control(u"Combo1"_s)->setText(dateText);

@@ -1,8 +1,8 @@
 #include "measurecommand.h"
 
 #include "clisession.h"
-#include "measureoutput.h"
 #include "fetch/outcome.h"
+#include "measureoutput.h"
 #include "query/measureprovider.h"
 
 #include <QElapsedTimer>
@@ -62,9 +62,9 @@ Plan planOf(CliSession &session, const CliOptions &options)
             plan.printed.append(measure);
     }
     if (!options.measures.isEmpty() && !unusable.isEmpty()) {
-        CliSession::tell(u"quorvel-cli: no service for %1 (point it at a host with "
-                         "--service-host, or choose another --provider)"_s.arg(
-                             unusable.join(u", "_s)));
+        CliSession::tell(
+            u"quorvel-cli: no service for %1 (point it at a host with "
+            "--service-host, or choose another --provider)"_s.arg(unusable.join(u", "_s)));
     }
     return plan;
 }
@@ -106,8 +106,7 @@ void runQuery(MainForm &form, const QList<int> &measures)
                          .arg(progress.cellsFailed));
 }
 
-void print(const ResultTable &table, const CliOptions &options, const Plan &plan,
-           std::FILE *out)
+void print(const ResultTable &table, const CliOptions &options, const Plan &plan, std::FILE *out)
 {
     const QList<int> &measures = plan.printed;
     const MeasureValue unusable
@@ -123,10 +122,9 @@ void print(const ResultTable &table, const CliOptions &options, const Plan &plan
         const QString domain = table.Cell(ResultView::Main, row, ResultColumn::Domain);
         QList<MeasureValue> values;
         for (int measure : measures) {
-            values.append(plan.runnable.contains(measure)
-                              ? table.value(ResultView::Main, row,
-                                            ResultColumn::FirstMeasure + measure)
-                              : unusable);
+            values.append(plan.runnable.contains(measure) ? table.value(
+                              ResultView::Main, row, ResultColumn::FirstMeasure + measure)
+                                                          : unusable);
         }
         const QString line = csv ? MeasureOutput::csvLine(domain, values)
                                  : MeasureOutput::jsonLine(domain, keys, values);
@@ -164,7 +162,8 @@ int runMeasureCommand(CliSession &session, const CliOptions &options, std::FILE 
         ? input.open(stdin, QIODevice::ReadOnly)
         : (input.setFileName(options.file), input.open(QIODevice::ReadOnly));
     if (!opened) {
-        CliSession::tell(u"quorvel-cli: cannot read %1: %2"_s.arg(options.file, input.errorString()));
+        CliSession::tell(
+            u"quorvel-cli: cannot read %1: %2"_s.arg(options.file, input.errorString()));
         return 1;
     }
     int skipped = 0;

@@ -19,11 +19,21 @@ QString jsonString(const QString &text)
     QString out = u"\""_s;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += u"\\\""_s; break;
-        case '\\': out += u"\\\\"_s; break;
-        case '\n': out += u"\\n"_s; break;
-        case '\r': out += u"\\r"_s; break;
-        case '\t': out += u"\\t"_s; break;
+        case '"':
+            out += u"\\\""_s;
+            break;
+        case '\\':
+            out += u"\\\\"_s;
+            break;
+        case '\n':
+            out += u"\\n"_s;
+            break;
+        case '\r':
+            out += u"\\r"_s;
+            break;
+        case '\t':
+            out += u"\\t"_s;
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += u"\\u"_s + QString::number(c.unicode(), 16).rightJustified(4, u'0');
@@ -58,8 +68,7 @@ QString csvLine(const QString &domain, const QList<MeasureValue> &values)
     return line + u'\n';
 }
 
-QString jsonLine(const QString &domain, const QStringList &keys,
-                 const QList<MeasureValue> &values)
+QString jsonLine(const QString &domain, const QStringList &keys, const QList<MeasureValue> &values)
 {
     QString line = u"{\"domain\": "_s + jsonString(domain);
     for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {

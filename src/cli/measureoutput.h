@@ -19,7 +19,6 @@ QString csvLine(const QString &domain, const QList<MeasureValue> &values);
 
 // {"domain": "...", "KEY": {"value": "...", "state": "answer"|"failed", "reason": "..."}, ...}
 // on one line, keys in the order asked. A cell without a value is failed: NotAsked.
-QString jsonLine(const QString &domain, const QStringList &keys,
-                 const QList<MeasureValue> &values);
+QString jsonLine(const QString &domain, const QStringList &keys, const QList<MeasureValue> &values);
 
 } // namespace MeasureOutput

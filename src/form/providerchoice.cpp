@@ -109,8 +109,8 @@ ProviderSettings ProviderChoice::read(QSettings &settings)
         chosenSettings.measures[measure]
             = chosen(settings, u"providers/"_s + measureKey, choices(measureKey, haveKey));
     }
-    chosenSettings.domesticList = chosen(settings, u"lists/domestic"_s,
-                                         SearchRequest::providerKeys(ListGroup::Domestic));
+    chosenSettings.domesticList
+        = chosen(settings, u"lists/domestic"_s, SearchRequest::providerKeys(ListGroup::Domestic));
     chosenSettings.internationalList = chosen(
         settings, u"lists/international"_s, SearchRequest::providerKeys(ListGroup::International));
     return chosenSettings;
@@ -134,8 +134,7 @@ bool ProviderSettings::set(const QString &key, const QString &name, QString *err
         return false;
     }
     if (!allowed.contains(name)) {
-        *error = u"%1 has no provider \"%2\" (one of: %3)"_s.arg(key, name,
-                                                                allowed.join(u", "_s));
+        *error = u"%1 has no provider \"%2\" (one of: %3)"_s.arg(key, name, allowed.join(u", "_s));
         return false;
     }
     *target = name;
@@ -152,9 +151,9 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
         m_chaxun.setProvider(measure, m_providers[measure].get());
 
         const int column = ResultColumn::FirstMeasure + measure;
-        m_table.setColumnHeader(column, m_providers[measure]
-                                            ? m_providers[measure]->columnHeader()
-                                            : ResultColumn::headerText(column));
+        m_table.setColumnHeader(column,
+                                m_providers[measure] ? m_providers[measure]->columnHeader()
+                                                     : ResultColumn::headerText(column));
 
         // A classic service that no longer exists and was not pointed anywhere: unticked, and
         // its box says why.
@@ -162,13 +161,13 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
         const std::optional<Service> gone = goneService(measure);
         if (!m_providers[measure] && gone && !ServiceTable::isOverridden(*gone)) {
             box->setValue(0);
-            box->setToolTip(u"这项服务已不存在，没有可用的服务地址（用 --service-host %1=主机:端口 指定）"_s
-                                .arg(ServiceTable::key(*gone)));
+            box->setToolTip(
+                u"这项服务已不存在，没有可用的服务地址（用 --service-host %1=主机:端口 指定）"_s
+                    .arg(ServiceTable::key(*gone)));
         } else {
-            box->setToolTip(m_providers[measure]
-                                ? u"数据来源：%1"_s.arg(m_providers[measure]->columnHeader() + u" ("_s
-                                                       + name + u")"_s)
-                                : u"数据来源：经典服务"_s);
+            box->setToolTip(m_providers[measure] ? u"数据来源：%1"_s.arg(
+                                m_providers[measure]->columnHeader() + u" ("_s + name + u")"_s)
+                                                 : u"数据来源：经典服务"_s);
         }
     }
     m_search.setListProvider(ListGroup::Domestic, chosenSettings.domesticList);

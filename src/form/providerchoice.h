@@ -38,8 +38,8 @@ class ProviderChoice : public QObject
     Q_OBJECT
 
 public:
-    ProviderChoice(Chaxun &chaxun, ResultTable &table, FormModel &controls,
-                   SearchRequest &search, QObject *parent = nullptr);
+    ProviderChoice(Chaxun &chaxun, ResultTable &table, FormModel &controls, SearchRequest &search,
+                   QObject *parent = nullptr);
     ~ProviderChoice() override;
 
     // The providers a measure can have, the default first.

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -73,11 +75,18 @@ void TrancoCache::ensure(std::function<void(std::optional<Failure>)> done)
     const QString path = filePath();
     if (!m_list.isEmpty() && m_listPath == path && isFresh(m_listTime))
         return finish(std::nullopt);
-    if (isFresh(QFileInfo(path).lastModified().toUTC()) && loadFromFile(nullptr)) {
+    if (!isFresh(QFileInfo(path).lastModified().toUTC()))
+        return fetchId();
+    loadFromFile([this](bool loaded) {
+        if (!loaded)
+            return fetchId();
         setStatus(u"Tranco列表：%1 个域名（%2 下载）"_s.arg(m_list.size()).arg(dayOf(m_listTime)));
-        return finish(std::nullopt);
-    }
+        finish(std::nullopt);
+    });
+}
 
+void TrancoCache::fetchId()
+{
     LiveRequest request;
     request.service = Service::Tranco;
     request.url = publicUrl(u"/top-1m-id"_s);
@@ -101,67 +110,104 @@ void TrancoCache::fetchList(const QString &id)
     request.maxBytes = TrancoList::MaxBytes;
     request.timeoutMs = ListTimeoutMs;
     const QString path = filePath();
-    LiveHttp::get(request, this, [this, id, path](Outcome<HttpAnswer> outcome) {
+    const QString folder = m_folder;
+    LiveHttp::get(request, this, [this, id, path, folder](Outcome<HttpAnswer> outcome) {
         if (outcome.isFailure())
             return downloadFailed(outcome.failure());
         if (outcome.value().body.isEmpty())
             return downloadFailed({FailureCause::EmptyBody, 0, {}});
-        TrancoList fresh;
-        QString error;
-        if (!fresh.load(std::move(outcome.value().body), &error))
-            return downloadFailed({FailureCause::Unparsable, 0, error});
-        if (fresh.isEmpty())
-            return downloadFailed({FailureCause::Unparsable, 0, u"no rank,domain line"_s});
-
-        m_list = std::move(fresh);
-        m_listTime = QDateTime::currentDateTimeUtc();
-        m_listPath = path;
-        QSaveFile file(path);
-        const bool saved = QDir().mkpath(m_folder) && file.open(QIODevice::WriteOnly)
-            && file.write(m_list.bytes()) == m_list.bytes().size() && file.commit();
-        QString status = u"Tranco列表 %1：%2 个域名（%3 下载）"_s.arg(id)
-                             .arg(m_list.size())
-                             .arg(dayOf(m_listTime));
-        if (!saved)
-            status += u"，无法保存到 %1"_s.arg(path);
-        setStatus(status);
-        finish(std::nullopt);
+        // Indexing a million lines and writing them out take a good part of a second: not on
+        // the thread that runs the window.
+        inBackground(
+            [body = std::move(outcome.value().body), path, folder]() mutable {
+                LoadedList loaded;
+                loaded.loaded = loaded.list.load(std::move(body), &loaded.error);
+                if (!loaded.loaded || loaded.list.isEmpty())
+                    return loaded;
+                QSaveFile file(path);
+                loaded.saved = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
+                    && file.write(loaded.list.bytes()) == loaded.list.bytes().size()
+                    && file.commit();
+                return loaded;
+            },
+            [this, id, path](LoadedList loaded) {
+                if (!loaded.loaded)
+                    return downloadFailed({FailureCause::Unparsable, 0, loaded.error});
+                if (loaded.list.isEmpty())
+                    return downloadFailed({FailureCause::Unparsable, 0, u"no rank,domain line"_s});
+                m_list = std::move(loaded.list);
+                m_listTime = QDateTime::currentDateTimeUtc();
+                m_listPath = path;
+                QString status = u"Tranco列表 %1：%2 个域名（%3 下载）"_s.arg(id)
+                                     .arg(m_list.size())
+                                     .arg(dayOf(m_listTime));
+                if (!loaded.saved)
+                    status += u"，无法保存到 %1"_s.arg(path);
+                setStatus(status);
+                finish(std::nullopt);
+            });
     });
 }
 
-bool TrancoCache::loadFromFile(QString *error)
+void TrancoCache::loadFromFile(std::function<void(bool loaded)> then)
 {
     const QString path = filePath();
     const QFileInfo info(path);
     if (!info.exists())
-        return false;
+        return then(false);
     const QDateTime time = info.lastModified().toUTC();
     if (m_listPath == path && m_listTime == time && !m_list.isEmpty())
-        return true;
+        return then(true);
     m_listPath.clear();
-    if (!m_list.loadFile(path, error) || m_list.isEmpty()) {
-        m_list.clear();
-        return false;
-    }
-    m_listPath = path;
-    m_listTime = time;
-    return true;
+    inBackground(
+        [path] {
+            LoadedList loaded;
+            loaded.loaded = loaded.list.loadFile(path, &loaded.error) && !loaded.list.isEmpty();
+            return loaded;
+        },
+        [this, path, time, then = std::move(then)](LoadedList loaded) {
+            if (!loaded.loaded) {
+                m_list.clear();
+                return then(false);
+            }
+            m_list = std::move(loaded.list);
+            m_listPath = path;
+            m_listTime = time;
+            then(true);
+        });
+}
+
+void TrancoCache::inBackground(std::function<LoadedList()> work,
+                               std::function<void(LoadedList)> then)
+{
+    // Should this object go first, the watcher goes with it and the result is dropped; the
+    // work holds only its own copies.
+    auto *watcher = new QFutureWatcher<LoadedList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 void TrancoCache::downloadFailed(const Failure &failure)
 {
     // An older list answers better than none; the status says how old it is.
-    const bool older = (!m_list.isEmpty() && m_listPath == filePath()) || loadFromFile(nullptr);
-    if (older) {
-        setStatus(u"Tranco列表下载失败（%1），沿用 %2 的列表"_s.arg(failure.text())
-                      .arg(dayOf(m_listTime)));
-        return finish(std::nullopt);
-    }
-    m_list.clear();
-    m_listPath.clear();
-    m_listTime = {};
-    setStatus(u"Tranco列表下载失败（%1），没有可用的列表"_s.arg(failure.text()));
-    finish(failure);
+    const auto olderOrNone = [this, failure](bool older) {
+        if (older) {
+            setStatus(u"Tranco列表下载失败（%1），沿用 %2 的列表"_s.arg(failure.text())
+                          .arg(dayOf(m_listTime)));
+            return finish(std::nullopt);
+        }
+        m_list.clear();
+        m_listPath.clear();
+        m_listTime = {};
+        setStatus(u"Tranco列表下载失败（%1），没有可用的列表"_s.arg(failure.text()));
+        finish(failure);
+    };
+    if (!m_list.isEmpty() && m_listPath == filePath())
+        return olderOrNone(true);
+    loadFromFile(olderOrNone);
 }
 
 void TrancoCache::setStatus(const QString &text)

@@ -49,8 +49,21 @@ Q_SIGNALS:
     void statusChanged(const QString &text);
 
 private:
+    // A list read or downloaded on a worker thread, on its way to the object's thread.
+    struct LoadedList
+    {
+        TrancoList list;
+        bool loaded = false;
+        QString error;
+        bool saved = true;
+    };
+
     bool isFresh(const QDateTime &time) const;
-    bool loadFromFile(QString *error);
+    // Reads the cached file (on a worker thread unless it is the list in memory); `then` gets
+    // whether the list now holds it.
+    void loadFromFile(std::function<void(bool loaded)> then);
+    void inBackground(std::function<LoadedList()> work, std::function<void(LoadedList)> then);
+    void fetchId();
     void fetchList(const QString &id);
     void downloadFailed(const Failure &failure);
     void setStatus(const QString &text);

@@ -46,10 +46,9 @@ TEST(CliOptions, UsageErrorsGiveOneLineAndNoOptions)
 TEST(CliOptions, ReadsEveryOptionOfBothCommands)
 {
     QString error;
-    const auto list = parse({u"--simulator"_s, u"list"_s, u"--suffix"_s, u"COM.CN"_s,
-                             u"--date"_s, u"2026-12-13"_s, u"--length"_s, u"6"_s,
-                             u"--no-digits"_s, u"--keyword"_s, u"ab"_s,
-                             u"--provider"_s, u"domestic=classic"_s},
+    const auto list = parse({u"--simulator"_s, u"list"_s, u"--suffix"_s, u"COM.CN"_s, u"--date"_s,
+                             u"2026-12-13"_s, u"--length"_s, u"6"_s, u"--no-digits"_s,
+                             u"--keyword"_s, u"ab"_s, u"--provider"_s, u"domestic=classic"_s},
                             &error);
     ASSERT_TRUE(list) << error.toStdString();
     EXPECT_EQ(list->command, CliOptions::Command::List);
@@ -63,10 +62,10 @@ TEST(CliOptions, ReadsEveryOptionOfBothCommands)
     ASSERT_EQ(list->providers.size(), 1);
     EXPECT_EQ(list->providers.first(), qMakePair(u"domestic"_s, u"classic"_s));
 
-    const auto measure = parse({u"measure"_s, u"--measures"_s, u"registration, rank,rank"_s,
-                                u"--format"_s, u"json"_s, u"--service-host"_s,
-                                u"rdap=127.0.0.1:9"_s, u"names.txt"_s},
-                               &error);
+    const auto measure
+        = parse({u"measure"_s, u"--measures"_s, u"registration, rank,rank"_s, u"--format"_s,
+                 u"json"_s, u"--service-host"_s, u"rdap=127.0.0.1:9"_s, u"names.txt"_s},
+                &error);
     ASSERT_TRUE(measure) << error.toStdString();
     EXPECT_EQ(measure->command, CliOptions::Command::Measure);
     EXPECT_EQ(measure->measures, (QStringList{u"registration"_s, u"rank"_s}));
@@ -94,8 +93,8 @@ TEST(CliOptions, DateChoiceOfEachKindOfList)
     const QStringList international = {u"已经删除"_s, u"2026-12-11"_s, u"2026-12-10"_s,
                                        u"即将删除"_s, u"2026-12-12"_s, u"2026-12-13"_s};
     const QStringList cnnic = {u"今天删除"_s, u"明天删除"_s, u"后天删除"_s};
-    const QStringList classicCn = {u"今天删除"_s, u"昨天删除"_s, u"前天删除"_s, u"明天删除"_s,
-                                   u"后天删除"_s};
+    const QStringList classicCn
+        = {u"今天删除"_s, u"昨天删除"_s, u"前天删除"_s, u"明天删除"_s, u"后天删除"_s};
     struct Case
     {
         QString date;

@@ -22,7 +22,9 @@ struct CliRun
 class QuorvelCli : public ::testing::Test
 {
 protected:
-    explicit QuorvelCli(SimConfig config = {}) : m_sim(std::move(config)) { }
+    explicit QuorvelCli(SimConfig config = {})
+        : m_sim(std::move(config))
+    { }
 
     void SetUp() override { ASSERT_TRUE(m_sim.start(0)); }
 
@@ -60,8 +62,8 @@ TEST_F(QuorvelCli, ListPrintsTheDaysNamesAndOnlyThem)
     for (const QString &name : all.lines())
         EXPECT_TRUE(name.endsWith(u".cn"_s)) << name.toStdString();
 
-    const CliRun five = run({u"list"_s, u"--suffix"_s, u"cn"_s, u"--length"_s, u"5"_s,
-                          u"--no-digits"_s});
+    const CliRun five
+        = run({u"list"_s, u"--suffix"_s, u"cn"_s, u"--length"_s, u"5"_s, u"--no-digits"_s});
     ASSERT_EQ(five.exitCode, 0) << five.err.toStdString();
     ASSERT_FALSE(five.lines().isEmpty());
     for (const QString &name : five.lines()) {
@@ -91,7 +93,8 @@ TEST_F(QuorvelCli, MeasureCsvAndJsonAgreeAndAnswerEveryCell)
         EXPECT_EQ(row[u"domain"_s].toString(), cells[0]);
         for (const auto &[key, column] : {std::pair{u"registration"_s, 1}, {u"rank"_s, 2}}) {
             const QJsonObject cell = row[key].toObject();
-            EXPECT_EQ(cell[u"state"_s].toString(), u"answer"_s) << cell[u"reason"_s].toString().toStdString();
+            EXPECT_EQ(cell[u"state"_s].toString(), u"answer"_s)
+                << cell[u"reason"_s].toString().toStdString();
             EXPECT_EQ(cell[u"value"_s].toString(), cells[column]);
             EXPECT_FALSE(cells[column].isEmpty());
         }
@@ -114,13 +117,16 @@ TEST_F(QuorvelCli, ExitStatusSaysWhatHappened)
         {"bad host", {u"--service-host"_s, u"rdap=nohost"_s, u"measure"_s, empty}, 2},
         {"no names", {u"measure"_s, empty}, 1},
         {"unreadable file", {u"measure"_s, m_home.filePath(u"missing.txt"_s)}, 1},
-        {"a day without a list", {u"list"_s, u"--suffix"_s, u"cn"_s, u"--date"_s, u"2001-01-01"_s}, 2},
+        {"a day without a list",
+         {u"list"_s, u"--suffix"_s, u"cn"_s, u"--date"_s, u"2001-01-01"_s},
+         2},
     };
     for (const Case &c : cases) {
         const CliRun result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty()) << c.what;
-        EXPECT_EQ(result.err.trimmed().count(u'\n'), 0) << c.what << ": " << result.err.toStdString();
+        EXPECT_EQ(result.err.trimmed().count(u'\n'), 0)
+            << c.what << ": " << result.err.toStdString();
     }
 }
 
@@ -141,9 +147,8 @@ protected:
 
 TEST_F(FaultyQuorvelCli, FailuresAreDataButAnIncompleteListIsNot)
 {
-    const CliRun json = run({u"measure"_s, u"--measures"_s, u"registration"_s, u"--format"_s,
-                          u"json"_s},
-                         "abcd.com\n");
+    const CliRun json = run(
+        {u"measure"_s, u"--measures"_s, u"registration"_s, u"--format"_s, u"json"_s}, "abcd.com\n");
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonObject cell
         = QJsonDocument::fromJson(json.out.toUtf8()).object()[u"registration"_s].toObject();
