@@ -73,8 +73,10 @@ Outcome<QString> LookupPageRank(const QString &domain)
         return TextPieces::withoutOuterSpaces(reply.mid(9, 1));
     if (reply.size() == 12 && reply.startsWith(u"Rank_"_s))
         return TextPieces::withoutOuterSpaces(reply.mid(9, 2));
+    // An empty reply was the old service's way of saying "no rank", but it is also what a
+    // dropped or overloaded relay gives: it cannot be told from a failure, so it is one.
     if (reply.trimmed().isEmpty())
-        return u"0"_s;
+        return Failure{FailureCause::EmptyBody, 0, {}};
     return Failure{FailureCause::Unparsable, 0, {}};
 }
 

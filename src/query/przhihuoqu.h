@@ -21,9 +21,9 @@ QString PageRankChecksum(const QString &text);
 // Two or more dot-separated labels, then optionally ":", a port and one "/"; nothing else.
 bool IsHostName(const QString &text);
 
-// The rank as cut from the service's reply (one or two characters, possibly not a number),
-// "0" when the reply is empty (the service knows no rank), a failure when the look-up failed
-// or the reply is not the service's one-line shape ("Rank_1:1:N").
+// The rank as cut from the service's reply (one or two characters, possibly not a number); a
+// failure when the look-up failed, the reply is empty, or it is not the service's one-line
+// shape ("Rank_1:1:N").
 // Waits in a nested event loop, so handlers of other fetchers run meanwhile.
 Outcome<QString> LookupPageRank(const QString &domain);
 

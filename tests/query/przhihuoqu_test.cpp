@@ -143,7 +143,7 @@ TEST_F(LookupPageRankTest, RankByReplyShape)
         {"Rank_1:2:10\n", u"10"_s}, // 12
         {"Rank_1:1: \n", u""_s}, // no number: the caller makes it 0
         {"Rank_1:2: 7\n", u"7"_s}, // spaces trimmed
-        {"", u"0"_s}, // empty body: the service knows no rank
+        {"", std::nullopt}, // empty body: as likely a dropped relay as "no rank"
         {"Rank_1:3:100\n", std::nullopt}, // 13
         {"Rank_1:1:5", std::nullopt}, // 10
         {"排名_1:1:5\n", std::nullopt}, // 11 bytes are not 11 characters
@@ -155,7 +155,9 @@ TEST_F(LookupPageRankTest, RankByReplyShape)
         if (c.rank)
             EXPECT_EQ(found.value(), *c.rank) << c.reply;
         else
-            EXPECT_EQ(found.failure().cause, FailureCause::Unparsable) << c.reply;
+            EXPECT_EQ(found.failure().cause, c.reply.empty() ? FailureCause::EmptyBody
+                                                             : FailureCause::Unparsable)
+                << c.reply;
     }
 }
 

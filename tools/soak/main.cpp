@@ -151,9 +151,12 @@ QString expectedCell(httplib::Client &client, int measure, const QString &domain
     if (measure == 2) {
         if (!przhihuoqu::IsHostName(domain))
             return u"0"_s;
-        bool ok = false;
+        // An unranked name's empty reply fails, faults or not.
         const Outcome<QString> found = przhihuoqu::LookupPageRank(domain);
-        const int rank = (found.isAnswer() ? found.value() : QString()).toInt(&ok);
+        if (found.isFailure())
+            return MeasureValue::failedText();
+        bool ok = false;
+        const int rank = found.value().toInt(&ok);
         return QString::number(ok ? rank : 0);
     }
     const QUrl url(Chaxun::requestUrl(measure, domain));
@@ -244,7 +247,7 @@ int querySoak(int rows)
     // very domain, or a failure where the answer was faulty (never the measure's missing value).
     sim.faults().clear();
     httplib::Client client("127.0.0.1", sim.port());
-    int sampled = 0, same = 0, faulty = 0, valued = 0, emptyRank = 0;
+    int sampled = 0, same = 0, faulty = 0, valued = 0;
     for (int row = 1; row <= table.RowCount(ResultView::Main); row += 10) {
         const QString domain = table.Cell(ResultView::Main, row, ResultColumn::Domain);
         for (int m = 0; m < Chaxun::MeasureCount; ++m) {
@@ -256,10 +259,6 @@ int querySoak(int rows)
                 valued += cell != MissingValue[m];
             } else if (table.isFailed(ResultView::Main, row, ResultColumn::FirstMeasure + m)) {
                 ++faulty;
-            } else if (m == 2 && cell == MissingValue[m]) {
-                // The toolbar service says "no rank" with an empty body: the empty-body fault
-                // gives exactly that answer, which no client can tell from the real one.
-                ++emptyRank;
             } else
                 fail(u"row %1 (%2) measure %3: \"%4\", the domain's value is \"%5\""_s.arg(row)
                          .arg(domain)
@@ -279,7 +278,6 @@ int querySoak(int rows)
     report("  equal to the domain's own value", same, "");
     report("    of which a value, not the missing one", valued, "");
     report("  a failure (失败) where the answer was faulty", faulty, "");
-    report("  PageRank 0 from an empty-body fault (the service's own \"no rank\")", emptyRank, "");
     return failures ? 1 : 0;
 }
 
@@ -418,6 +416,8 @@ int deletionRun(qint64 megabytes)
         });
     server.start();
     Window w(u"registry=127.0.0.1:"_s + QString::number(server.port()));
+    // The registry's classic daily file is the one this run serves.
+    w.form.search().setListProvider(ListGroup::Domestic, ListProvider::Classic);
     FormModel &controls = w.form.controls();
     const auto search = [&](qint64 bytes, const char *label) {
         qint64 cnLines = 0;
@@ -429,8 +429,8 @@ int deletionRun(qint64 megabytes)
         wall.start();
         StallMeter stalls;
         controls.control(u"command1"_s)->click();
-        const bool done
-            = waitFor([&] { return controls.control(u"Label3"_s)->text() == u"1"_s; }, 120 * 1000);
+        const ListProvider &source = w.form.search().providerFor(SearchPanel::Cn);
+        const bool done = waitFor([&] { return !source.isSearching(); }, 120 * 1000);
         const int rows = w.form.table().RowCount(ResultView::Main);
         std::printf("%s: %.1f MB file, %lld .cn lines, %d rows listed%s\n", label,
                     double(body.size()) / 1024 / 1024, cnLines, rows,
@@ -441,8 +441,9 @@ int deletionRun(qint64 megabytes)
         return rows;
     };
 
-    // Over the fetch limit of 32 MiB: the answer is refused and nothing is listed.
-    if (search(megabytes << 20, "deletion file over the limit") != 0)
+    // Over the fetch limit of 32 MiB (whatever size was asked for the rest): the answer is
+    // refused and nothing is listed.
+    if (search(std::max<qint64>(megabytes, 33) << 20, "deletion file over the limit") != 0)
         fail(u"a file over the fetch limit listed names"_s);
     // Just under it: the largest file that is read.
     if (search(31ll << 20, "deletion file under the limit") == 0)
