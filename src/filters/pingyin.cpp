@@ -4,6 +4,8 @@
 #include "platform/messageboxes.h"
 #include "model/resulttable.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -116,10 +118,33 @@ void Pingyin::TailSyllable()
 {
     screen(6, List1, List2);
 
-    // Measures queried before the screen ran are not carried over: the survivors come back as
-    // fresh rows.
-    m_table.Clear(ResultView::Main);
-    for (const QString &entry : std::as_const(List2))
-        m_table.AppendRow(ResultView::Main, entry);
+    writeBack();
     m_boxes.information(u"提示"_s, DoneMessage);
+}
+
+void Pingyin::writeBack()
+{
+    // A survivor that stands in the main view keeps its row, so measures already queried and
+    // the row's number stay; each survivor claims one row, duplicates included.
+    QHash<QStringView, int> unclaimed;
+    unclaimed.reserve(List2.size());
+    for (const QString &entry : std::as_const(List2))
+        ++unclaimed[QStringView(entry)];
+    const ResultViewModel *rows = m_table.model(ResultView::Main);
+    // The predicate sees every row once, in order, so claiming as it goes is sound.
+    m_table.RemoveRowsWhere(ResultView::Main, [rows, &unclaimed](int row) {
+        const auto left = unclaimed.find(rows->cellView(row, ResultColumn::Domain));
+        if (left == unclaimed.end() || left.value() == 0)
+            return true;
+        --left.value();
+        return false;
+    });
+    // Lines that were not rows of the view (a text handed in from elsewhere) come as new rows.
+    for (const QString &entry : std::as_const(List2)) {
+        const auto left = unclaimed.find(QStringView(entry));
+        if (left.value() > 0) {
+            --left.value();
+            m_table.AppendRow(ResultView::Main, entry);
+        }
+    }
 }
