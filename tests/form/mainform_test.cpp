@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -187,6 +189,62 @@ TEST_F(MainFormTest, TimersAndTheOneShotStartUpTask)
     EXPECT_FALSE(due.wait(300)); // once per start
     EXPECT_EQ(due.size(), 1);
 }
+
+// Rows 10 pixels high; each column 50 pixels wide.
+class GridGeometry : public ResultViewGeometry
+{
+public:
+    int rowAt(int y) const override { return y / 10 + 1; }
+    QList<int> columnLeftEdges() const override
+    {
+        QList<int> edges;
+        for (int column = 0; column < ResultColumn::Count; ++column)
+            edges.append(column * 50);
+        return edges;
+    }
+};
+
+TEST_F(MainFormTest, LookUpValuesGoWhenTheBoxNamesAnotherDomain)
+{
+    GridGeometry grid;
+    ResultTable &table = form.table();
+    table.setGeometry(ResultView::Main, &grid);
+    table.AppendRow(ResultView::Main, u"abc.cn"_s);
+    table.AppendRow(ResultView::Main, u"xyz.cn"_s);
+    const auto labels = [this] {
+        QStringList texts;
+        for (int i = 0; i < 5; ++i)
+            texts.append(form.control(u"Label9"_s, i)->text());
+        return texts;
+    };
+    const QStringList found{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s,
+                            u"28天"_s};
+    const QStringList dots(5, u"..."_s);
+    const auto doubleClick = [&](int row) {
+        form.rowActions().ListView_DblClick(ResultView::Main, QPoint(160, row * 10 - 5));
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"double-click on another row", [&] { doubleClick(1); }, dots},
+        {"double-click on the row already in the box", [&] { doubleClick(1); }, found},
+        {"double-click on the next row", [&] { doubleClick(2); }, dots},
+        {"a name typed into the box", [&] { form.control(u"Text2"_s)->setText(u"q.cn"_s); }, dots},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 5; ++i) // as a look-up's answer leaves them
+            form.control(u"Label9"_s, i)->setText(found[i]);
+        c.change();
+        EXPECT_EQ(labels(), c.labels);
+    }
+}
+
 
 } // namespace
 
