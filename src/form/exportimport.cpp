@@ -81,7 +81,15 @@ QString ExportImport::exportText() const
 
 void ExportImport::Command7_Click()
 {
-    m_clipboard.setText(exportText());
+    const QString text = exportText();
+    // Nothing to copy leaves whatever the user has on the clipboard.
+    if (text.isEmpty()) {
+        m_boxes.information(u"提示"_s, m_table.RowCount(m_table.ActiveView()) == 0
+                                ? u"列表中没有域名，没有可导出的内容。"_s
+                                : u"没有选择导出的内容，请勾选“域名”或一项数据。"_s);
+        return;
+    }
+    m_clipboard.setText(text);
     m_boxes.information(u"提示"_s, u"全部复制成功，您可以粘贴到任意处！"_s);
 }
 

@@ -21,14 +21,20 @@ protected:
         table.SetCell(ResultView::Main, 2, ResultColumn::RelatedWords, u"  你好 "_s);
         table.SetCell(ResultView::Main, 2, ResultColumn::PageRank, u" 4 "_s);
     }
-    QString exported()
+    static inline const QString Copied = u"全部复制成功，您可以粘贴到任意处！"_s;
+    static inline const QString EmptyView = u"列表中没有域名，没有可导出的内容。"_s;
+    static inline const QString NothingChosen = u"没有选择导出的内容，请勾选“域名”或一项数据。"_s;
+
+    // The clipboard after 确认导出, which must say `message`; it held "kept" before.
+    QString exported(const QString &message = Copied)
     {
         boxes.clear();
+        clipboard.setText(u"kept"_s);
         form.control(u"Command7"_s)->click();
         EXPECT_EQ(boxes.shown().size(), 1);
         if (!boxes.shown().isEmpty()) {
             EXPECT_FALSE(boxes.shown()[0].isQuestion);
-            EXPECT_EQ(boxes.shown()[0].text, u"全部复制成功，您可以粘贴到任意处！"_s);
+            EXPECT_EQ(boxes.shown()[0].text, message);
         }
         return clipboard.text();
     }
@@ -49,7 +55,7 @@ TEST_F(ExportImportTest, ExportModes)
 
     form.control(u"Check4"_s)->click(); // unticking clears the option: nothing at all
     EXPECT_EQ(form.controls().chosenOption(u"Option3"_s), -1);
-    EXPECT_EQ(exported(), QString());
+    EXPECT_EQ(exported(NothingChosen), u"kept"_s);
     form.control(u"Option3_2"_s)->click(); // measure only
     EXPECT_EQ(exported(), u"3\r\n 4 \r\n\r\n"_s);
 }
@@ -64,8 +70,14 @@ TEST_F(ExportImportTest, ExportReadsTheVisibleView)
     table.ShowMainView();
     EXPECT_EQ(exported().count(u"\r\n"_s), 3);
 
+    // An empty view has nothing to export, whatever the other view holds.
     table.Clear(ResultView::Main);
-    EXPECT_EQ(exported(), QString()); // the box still says all was copied
+    EXPECT_EQ(exported(EmptyView), u"kept"_s);
+    table.ShowFilteredView();
+    EXPECT_EQ(exported(), u"xyz.com\r\n"_s);
+    table.Clear(ResultView::Filtered);
+    table.AppendRow(ResultView::Main, u"abc.cn"_s);
+    EXPECT_EQ(exported(EmptyView), u"kept"_s);
 }
 
 TEST_F(ExportImportTest, ImportCleansTheLinesAndNeverTakesTheHint)
