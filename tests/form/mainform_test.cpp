@@ -190,6 +190,43 @@ TEST_F(MainFormTest, TimersAndTheOneShotStartUpTask)
     EXPECT_EQ(due.size(), 1);
 }
 
+TEST_F(MainFormTest, ConditionBoxesTakeOnlyTheirListedChoices)
+{
+    ResultTable &table = form.table();
+    for (const QString &domain : {u"a-b.cn"_s, u"ab1.cn"_s, u"ab.cn"_s}) {
+        table.AppendRow(ResultView::Main, domain);
+        table.SetCell(ResultView::Main, table.RowCount(ResultView::Main),
+                      ResultColumn::BaiduIndex, domain.size() > 5 ? u"9"_s : u"0"_s);
+    }
+    struct Case
+    {
+        QString box;
+        QString typed;
+        QString text; // what the box holds afterwards
+    };
+    const Case cases[] = {
+        {u"Combo4"_s, u"zzz"_s, u"百度收录大于"_s},
+        {u"Combo4"_s, u""_s, u"百度收录大于"_s},
+        {u"Combo4"_s, u"百度收录大于 "_s, u"百度收录大于"_s},
+        {u"Combo4"_s, u"有备案的域名"_s, u"有备案的域名"_s},
+        {u"Combo3"_s, u"zzz"_s, u"删除带-域名"_s},
+        {u"Combo3"_s, u"全字母域名"_s, u"全字母域名"_s},
+    };
+    for (const Case &c : cases) {
+        FormControl *box = form.control(c.box);
+        box->setText(box->items().first());
+        box->setText(c.typed);
+        EXPECT_EQ(box->text(), c.text) << qPrintable(c.box) << " " << qPrintable(c.typed);
+    }
+
+    // Typed text no longer turns the result filter into a copy of every row.
+    form.control(u"Combo4"_s)->setText(u"百度收录大于"_s);
+    form.control(u"Combo4"_s)->setText(u"zzz"_s);
+    form.control(u"Command11"_s)->click();
+    ASSERT_EQ(table.RowCount(ResultView::Filtered), 2);
+    EXPECT_EQ(table.Cell(ResultView::Filtered, 1, ResultColumn::Domain), u"a-b.cn"_s);
+}
+
 // Rows 10 pixels high; each column 50 pixels wide.
 class GridGeometry : public ResultViewGeometry
 {

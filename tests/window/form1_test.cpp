@@ -152,6 +152,27 @@ TEST_F(Form1Test, WidgetsAndControlsFollowEachOther)
     EXPECT_FALSE(find<QTableView>(u"ListView1"_s)->isVisible());
 }
 
+TEST_F(Form1Test, ConditionBoxesChooseFromTheirListsOnly)
+{
+    for (const QString &name : {u"Combo4"_s, u"Combo3"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        QComboBox *box = find<QComboBox>(name);
+        FormControl *control = form.control(name);
+        EXPECT_FALSE(box->isEditable());
+        EXPECT_EQ(box->count(), control->items().size());
+
+        box->setFocus();
+        QTest::keyClicks(box, u"zzz"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(control->text(), control->items().first());
+
+        QTest::keyClick(box, Qt::Key_Down); // the user's choice reaches the model
+        EXPECT_EQ(control->text(), control->items().at(1));
+        control->setText(control->items().first()); // and the model's shows on the box
+        EXPECT_EQ(box->currentText(), control->items().first());
+    }
+}
+
 TEST_F(Form1Test, ExitCancelKeepsWindowAndTableOkCloses)
 {
     form.table().AppendRow(ResultView::Main, u"abc.cn"_s);
