@@ -195,8 +195,8 @@ TEST_F(MainFormTest, ConditionBoxesTakeOnlyTheirListedChoices)
     ResultTable &table = form.table();
     for (const QString &domain : {u"a-b.cn"_s, u"ab1.cn"_s, u"ab.cn"_s}) {
         table.AppendRow(ResultView::Main, domain);
-        table.SetCell(ResultView::Main, table.RowCount(ResultView::Main),
-                      ResultColumn::BaiduIndex, domain.size() > 5 ? u"9"_s : u"0"_s);
+        table.SetCell(ResultView::Main, table.RowCount(ResultView::Main), ResultColumn::BaiduIndex,
+                      domain.size() > 5 ? u"9"_s : u"0"_s);
     }
     struct Case
     {
@@ -254,8 +254,7 @@ TEST_F(MainFormTest, LookUpValuesGoWhenTheBoxNamesAnotherDomain)
             texts.append(form.control(u"Label9"_s, i)->text());
         return texts;
     };
-    const QStringList found{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s,
-                            u"28天"_s};
+    const QStringList found{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s, u"28天"_s};
     const QStringList dots(5, u"..."_s);
     const auto doubleClick = [&](int row) {
         form.rowActions().ListView_DblClick(ResultView::Main, QPoint(160, row * 10 - 5));
@@ -281,7 +280,6 @@ TEST_F(MainFormTest, LookUpValuesGoWhenTheBoxNamesAnotherDomain)
         EXPECT_EQ(labels(), c.labels);
     }
 }
-
 
 } // namespace
 
