@@ -4,8 +4,6 @@
 #include "platform/messageboxes.h"
 #include "model/resulttable.h"
 
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -125,26 +123,19 @@ void Pingyin::TailSyllable()
 void Pingyin::writeBack()
 {
     // A survivor that stands in the main view keeps its row, so measures already queried and
-    // the row's number stay; each survivor claims one row, duplicates included.
-    QHash<QStringView, int> unclaimed;
-    unclaimed.reserve(List2.size());
-    for (const QString &entry : std::as_const(List2))
-        ++unclaimed[QStringView(entry)];
+    // the row's number stay. The survivors come in the order of the rows they were read from:
+    // walking both together matches each row to its own line (equal lines share their fate).
     const ResultViewModel *rows = m_table.model(ResultView::Main);
-    // The predicate sees every row once, in order, so claiming as it goes is sound.
-    m_table.RemoveRowsWhere(ResultView::Main, [rows, &unclaimed](int row) {
-        const auto left = unclaimed.find(rows->cellView(row, ResultColumn::Domain));
-        if (left == unclaimed.end() || left.value() == 0)
-            return true;
-        --left.value();
-        return false;
+    qsizetype next = 0;
+    // The predicate sees every row once, in order, so matching as it goes is sound.
+    m_table.RemoveRowsWhere(ResultView::Main, [this, rows, &next](int row) {
+        if (next < List2.size() && rows->cellView(row, ResultColumn::Domain) == List2[next]) {
+            ++next;
+            return false;
+        }
+        return true;
     });
     // Lines that were not rows of the view (a text handed in from elsewhere) come as new rows.
-    for (const QString &entry : std::as_const(List2)) {
-        const auto left = unclaimed.find(QStringView(entry));
-        if (left.value() > 0) {
-            --left.value();
-            m_table.AppendRow(ResultView::Main, entry);
-        }
-    }
+    for (; next < List2.size(); ++next)
+        m_table.AppendRow(ResultView::Main, List2[next]);
 }
