@@ -116,10 +116,26 @@ void Pingyin::TailSyllable()
 {
     screen(6, List1, List2);
 
-    // Measures queried before the screen ran are not carried over: the survivors come back as
-    // fresh rows.
-    m_table.Clear(ResultView::Main);
-    for (const QString &entry : std::as_const(List2))
-        m_table.AppendRow(ResultView::Main, entry);
+    writeBack();
     m_boxes.information(u"提示"_s, DoneMessage);
+}
+
+void Pingyin::writeBack()
+{
+    // A survivor that stands in the main view keeps its row, so measures already queried and
+    // the row's number stay. The survivors come in the order of the rows they were read from:
+    // walking both together matches each row to its own line (equal lines share their fate).
+    const ResultViewModel *rows = m_table.model(ResultView::Main);
+    qsizetype next = 0;
+    // The predicate sees every row once, in order, so matching as it goes is sound.
+    m_table.RemoveRowsWhere(ResultView::Main, [this, rows, &next](int row) {
+        if (next < List2.size() && rows->cellView(row, ResultColumn::Domain) == List2[next]) {
+            ++next;
+            return false;
+        }
+        return true;
+    });
+    // Lines that were not rows of the view (a text handed in from elsewhere) come as new rows.
+    for (; next < List2.size(); ++next)
+        m_table.AppendRow(ResultView::Main, List2[next]);
 }

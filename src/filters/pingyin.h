@@ -8,7 +8,7 @@ class ResultTable;
 
 // The hidden pinyin screen: keeps the domains whose first label reads like pinyin syllables.
 // Six stages of substring tests against fixed tables pass the entries back and forth between
-// List1 and List2; the survivors replace the rows of the main view.
+// List1 and List2; the main view keeps the rows of the survivors, measures and numbers included.
 class Pingyin : public QObject
 {
     Q_OBJECT
@@ -42,6 +42,7 @@ private:
     void zhongjian1();
     void HeadSyllable();
     void TailSyllable();
+    void writeBack();
 
     ResultTable &m_table;
     MessageBoxes &m_boxes;

@@ -23,11 +23,14 @@ public:
     // The export text of the visible view for the current export choice.
     QString exportText() const;
 
-    void Command7_Click(); // 确认导出
+    // 确认导出: copies the export text, or says why there is none and leaves the clipboard.
+    void Command7_Click();
     void Check4_Click(); // 域名
     void Command8_Click(); // 手动导入
     void Text4_Click(); // the hint goes on the first click into the box
-    void Command14_Click(); // 确认添加
+    // 确认添加: the cleaned names replace the main view and a box says how many came and how
+    // many lines were skipped; when none came, the table and the panel stay.
+    void Command14_Click();
     void Command15_Click(); // 清空
     void Command16_Click(); // 关 闭
 

@@ -70,6 +70,12 @@ void MainForm::connectCommands()
     for (const auto &[name, handler] : composition)
         connect(control(name), &FormControl::clicked, &m_compositionFilter, handler);
     connect(control(u"Command2"_s), &FormControl::clicked, &m_lookup, &Lookup::Command2_Click);
+    // The labels beside the box tell about the domain they were looked up for, so another
+    // domain in the box (a double-click on a row, or typed) must not stand beside them.
+    connect(control(u"Text2"_s), &FormControl::textChanged, this, [this] {
+        for (int i = 0; i < 5; ++i)
+            control(u"Label9"_s, i)->setText(Lookup::Missing);
+    });
     connect(control(u"Command11"_s), &FormControl::clicked, &m_resultFilter,
             &ResultFilter::Command11_Click);
 

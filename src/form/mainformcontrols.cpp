@@ -48,11 +48,13 @@ void MainForm::createControls()
     condition->setItems({u"百度收录大于"_s, u"百度反链大于"_s, u"PR值大于"_s, u"雅虎反链大于"_s,
                          u"Alexa排名小于"_s, u"可以注册域名"_s, u"有备案的域名"_s,
                          u"有中文词域名"_s});
+    condition->setListOnly(true);
     c.add(Kind::TextBox, u"Text3"_s, u"0"_s);
     c.add(Kind::Button, u"Command11"_s, u"确 定"_s);
     c.add(Kind::Button, u"Command12"_s, u"返 回"_s);
-    c.add(Kind::ComboBox, u"Combo3"_s, u"删除带-域名"_s)
-        ->setItems({u"删除带-域名"_s, u"全字母域名"_s});
+    FormControl *composition = c.add(Kind::ComboBox, u"Combo3"_s, u"删除带-域名"_s);
+    composition->setItems({u"删除带-域名"_s, u"全字母域名"_s});
+    composition->setListOnly(true);
     c.add(Kind::Button, u"Command10"_s, u"确 定"_s);
     c.add(Kind::Button, u"Command13"_s, u"返 回"_s);
     c.add(Kind::Button, u"Command9"_s, u"过滤拼音米"_s);

@@ -10,7 +10,7 @@ FormControl::FormControl(Kind kind, const QString &name, const QString &text, QO
 
 void FormControl::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == m_text || (m_listOnly && !m_items.contains(text)))
         return;
     m_text = text;
     Q_EMIT textChanged(m_text);
@@ -31,6 +31,23 @@ void FormControl::setItems(const QStringList &items)
         return;
     m_items = items;
     Q_EMIT itemsChanged(m_items);
+    if (m_listOnly)
+        keepTextListed();
+}
+
+void FormControl::setListOnly(bool listOnly)
+{
+    m_listOnly = listOnly;
+    if (m_listOnly)
+        keepTextListed();
+}
+
+void FormControl::keepTextListed()
+{
+    if (m_items.contains(m_text))
+        return;
+    m_text = m_items.value(0);
+    Q_EMIT textChanged(m_text);
 }
 
 void FormControl::setEnabled(bool enabled)

@@ -29,6 +29,10 @@ public:
 
     QStringList items() const { return m_items; }
     void setItems(const QStringList &items);
+    // A box that chooses among its items only: any other text is refused, and items that no
+    // longer hold the text put the first item in its place.
+    void setListOnly(bool listOnly);
+    bool isListOnly() const { return m_listOnly; }
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -52,11 +56,14 @@ Q_SIGNALS:
     void clicked();
 
 private:
+    void keepTextListed();
+
     Kind m_kind;
     QString m_text;
     int m_value = 0;
     QStringList m_items;
     bool m_enabled = true;
     bool m_visible = true;
+    bool m_listOnly = false;
     QString m_toolTip;
 };

@@ -275,29 +275,37 @@ void Chaxun::skipUnstartableRow(int measure, RowId row)
         [this, measure, ticket] {
             if (m_ticket[measure] != ticket)
                 return;
-            if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
-                m_active[measure] = false;
-                return;
-            }
-            ++QueryRow[measure];
-            startQuery(measure);
+            if (moveToNextRow(measure))
+                startQuery(measure);
         },
         Qt::QueuedConnection);
 }
 
 void Chaxun::continueQuery(int measure, quint64 ticket)
 {
-    if (QueryRow[measure] >= m_table.RowCount(ResultView::Main)) {
-        m_active[measure] = false;
+    if (!moveToNextRow(measure))
         return;
-    }
-    ++QueryRow[measure];
     const QPointer<Chaxun> self(this);
     EventPump::processPendingEvents();
     // A new run may have taken the measure over meanwhile; it has started its own request.
     if (!self || m_ticket[measure] != ticket)
         return;
-    startQuery(measure);
+    // Rows may have gone while events ran: find the next one again.
+    if (moveToNextRow(measure))
+        startQuery(measure);
+}
+
+bool Chaxun::moveToNextRow(int measure)
+{
+    // By the fetched row's identity, not by index: rows removed before it would otherwise
+    // carry the rows behind them past the cursor unasked.
+    const int next = m_table.indexAfter(ResultView::Main, m_fetchedRow[measure]);
+    if (next == 0) {
+        m_active[measure] = false;
+        return false;
+    }
+    QueryRow[measure] = next;
+    return true;
 }
 
 void Chaxun::dropQuery(int measure)

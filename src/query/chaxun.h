@@ -21,7 +21,8 @@ struct MeasureValue;
 // fetched. Reads the measure boxes Check2_0 … Check2_8 and the stop flag Check3.
 //
 // A result goes into the row it was fetched for, wherever that row stands by then, and is
-// dropped when the row is gone; the cursor itself moves on by index.
+// dropped when the row is gone; the cursor moves on to the row after the fetched one, so rows
+// removed during a run leave none of the others unasked.
 //
 // A measure may have a live provider instead: its pass then goes through LiveMeasureRun,
 // several requests in flight within the provider's pacer. Every value, classic or live, is an
@@ -71,6 +72,9 @@ private:
     bool classicFailed(int measure, const QString &page);
     void writeValue(int measure, const MeasureValue &value);
     void continueQuery(int measure, quint64 ticket);
+    // Sets the cursor to the row after the one last fetched; false (and the pass over) when
+    // there is none.
+    bool moveToNextRow(int measure);
     void skipUnstartableRow(int measure, RowId row);
     void dropQuery(int measure);
     void writeResult(int measure, const QString &text);

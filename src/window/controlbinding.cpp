@@ -130,23 +130,35 @@ void bindPlainTextEdit(QPlainTextEdit *widget, FormControl *control)
 void bindComboBox(QComboBox *widget, FormControl *control)
 {
     bindFlags(widget, control);
-    widget->setEditable(true);
+    // A box that chooses from its list takes no typing at all.
+    const bool editable = !control->isListOnly();
+    widget->setEditable(editable);
     widget->setInsertPolicy(QComboBox::NoInsert);
-    const auto showItems = [widget, control](const QStringList &items) {
+    const auto showText = [widget, editable](const QString &text) {
+        if (editable)
+            widget->setEditText(text);
+        else
+            widget->setCurrentIndex(widget->findText(text));
+    };
+    const auto showItems = [widget, control, showText](const QStringList &items) {
         const QSignalBlocker blocker(widget);
         widget->clear();
         widget->addItems(items);
-        widget->setEditText(control->text());
+        showText(control->text());
     };
     showItems(control->items());
     QObject::connect(control, &FormControl::itemsChanged, widget, showItems);
-    QObject::connect(control, &FormControl::textChanged, widget, [widget](const QString &text) {
-        if (widget->currentText() == text)
-            return;
-        const QSignalBlocker blocker(widget);
-        widget->setEditText(text);
-    });
-    QObject::connect(widget, &QComboBox::editTextChanged, control, &FormControl::setText);
+    QObject::connect(control, &FormControl::textChanged, widget,
+                     [widget, showText](const QString &text) {
+                         if (widget->currentText() == text)
+                             return;
+                         const QSignalBlocker blocker(widget);
+                         showText(text);
+                     });
+    if (editable)
+        QObject::connect(widget, &QComboBox::editTextChanged, control, &FormControl::setText);
+    else
+        QObject::connect(widget, &QComboBox::currentTextChanged, control, &FormControl::setText);
     QObject::connect(widget, &QComboBox::textActivated, control, &FormControl::setText);
 }
 

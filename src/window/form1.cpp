@@ -104,6 +104,13 @@ QLineEdit *Form1::lineEdit(const QString &name)
     return widget;
 }
 
+void Form1::pressOnEnter(QLineEdit *box, const QString &button)
+{
+    // As a click: a disabled button ignores it.
+    FormControl *control = m_form.control(button);
+    connect(box, &QLineEdit::returnPressed, control, &FormControl::click);
+}
+
 QComboBox *Form1::comboBox(const QString &name)
 {
     auto *widget = new QComboBox;
@@ -167,7 +174,9 @@ QWidget *Form1::buildCriteriaPanels()
     date->addWidget(smallButton(u"command1"_s));
     auto *keyword = row();
     keyword->addWidget(caption(u"关键词："_s));
-    keyword->addWidget(lineEdit(u"Text1"_s), 1);
+    QLineEdit *words = lineEdit(u"Text1"_s);
+    pressOnEnter(words, u"command1"_s);
+    keyword->addWidget(words, 1);
     searchRows->addLayout(suffixes);
     searchRows->addLayout(date);
     searchRows->addLayout(keyword);
@@ -296,6 +305,7 @@ QWidget *Form1::buildLookupPanel()
     first->addWidget(caption(u"域名："_s));
     QLineEdit *domain = lineEdit(u"Text2"_s);
     domain->setFixedWidth(130);
+    pressOnEnter(domain, u"Command2"_s);
     first->addWidget(domain);
     first->addWidget(smallButton(u"Command2"_s));
     first->addSpacing(10);

@@ -50,6 +50,8 @@ private:
     QAbstractButton *checkBox(const QString &name);
     QAbstractButton *option(const QString &name);
     QLineEdit *lineEdit(const QString &name);
+    // Enter in the box presses the button, as the box's own command.
+    void pressOnEnter(QLineEdit *box, const QString &button);
     QComboBox *comboBox(const QString &name);
     QLabel *boundLabel(const QString &name);
     static QLabel *caption(const QString &text);

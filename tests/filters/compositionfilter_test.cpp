@@ -86,25 +86,45 @@ TEST_F(CompositionFilterTest, QueryFilterLeavesTheNumbersOfTheRemainingRows)
     EXPECT_EQ(table.Cell(ResultView::Main, 2, ResultColumn::BaiduIndex), u"42"_s);
 }
 
-TEST_F(CompositionFilterTest, PinyinButtonHandsOverTheDomainsAndDiscardsMeasures)
+TEST_F(CompositionFilterTest, PinyinButtonKeepsTheSurvivingRowsWithTheirMeasures)
 {
-    fill({u"nihao.com"_s, u"abc.com"_s, u"wuhan.cn"_s});
-    for (int row = 1; row <= 3; ++row) {
+    // A duplicate survivor keeps both of its rows.
+    fill({u"nihao.com"_s, u"abc.com"_s, u"wuhan.cn"_s, u"nihao.com"_s});
+    for (int row = 1; row <= 4; ++row) {
         for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
-            table.SetCell(ResultView::Main, row, col, u"7"_s);
+            table.SetCell(ResultView::Main, row, col, QString::number(row * 10 + col));
     }
+    table.setValue(ResultView::Main, 3, ResultColumn::BaiduIndex, MeasureValue::failure(u"超时"_s));
     table.ShowFilteredView();
     filter.Command9_Click();
 
     EXPECT_EQ(table.FilteredViewActive(), 0);
     EXPECT_EQ(filter.findChild<Pingyin *>(u"pingyin"_s), &filter.pingyin());
-    EXPECT_EQ(filter.pingyin().Text1, u"nihao.com\r\nabc.com\r\nwuhan.cn\r\n"_s);
-    EXPECT_EQ(column(table, ResultColumn::Domain), QStringList({u"nihao.com"_s, u"wuhan.cn"_s}));
-    EXPECT_EQ(column(table, ResultColumn::Number), QStringList({u"0"_s, u"1"_s}));
-    for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col)
-        EXPECT_EQ(column(table, col), QStringList({u""_s, u""_s})) << col;
+    EXPECT_EQ(filter.pingyin().Text1, u"nihao.com\r\nabc.com\r\nwuhan.cn\r\nnihao.com\r\n"_s);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, u"恭喜，过滤完成！"_s);
+
+    // Neither way back loses what the screen kept.
+    for (void (CompositionFilter::*back)() :
+         {&CompositionFilter::Command12_Click, &CompositionFilter::Command13_Click}) {
+        table.ShowFilteredView();
+        (filter.*back)();
+        EXPECT_EQ(column(table, ResultColumn::Domain),
+                  QStringList({u"nihao.com"_s, u"wuhan.cn"_s, u"nihao.com"_s}));
+        EXPECT_EQ(column(table, ResultColumn::Number), QStringList({u"0"_s, u"2"_s, u"3"_s}));
+        const int formerRow[] = {1, 3, 4};
+        for (int row = 1; row <= 3; ++row) {
+            for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col) {
+                if (row == 2 && col == ResultColumn::BaiduIndex)
+                    continue;
+                EXPECT_EQ(table.Cell(ResultView::Main, row, col),
+                          QString::number(formerRow[row - 1] * 10 + col))
+                    << row << " " << col;
+            }
+        }
+        EXPECT_EQ(table.value(ResultView::Main, 2, ResultColumn::BaiduIndex),
+                  MeasureValue::failure(u"超时"_s));
+    }
 }
 
 TEST_F(CompositionFilterTest, PinyinButtonOnAnEmptyViewStillReportsCompletion)

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -186,6 +188,97 @@ TEST_F(MainFormTest, TimersAndTheOneShotStartUpTask)
     EXPECT_FALSE(form.timer2().isActive());
     EXPECT_FALSE(due.wait(300)); // once per start
     EXPECT_EQ(due.size(), 1);
+}
+
+TEST_F(MainFormTest, ConditionBoxesTakeOnlyTheirListedChoices)
+{
+    ResultTable &table = form.table();
+    for (const QString &domain : {u"a-b.cn"_s, u"ab1.cn"_s, u"ab.cn"_s}) {
+        table.AppendRow(ResultView::Main, domain);
+        table.SetCell(ResultView::Main, table.RowCount(ResultView::Main), ResultColumn::BaiduIndex,
+                      domain.size() > 5 ? u"9"_s : u"0"_s);
+    }
+    struct Case
+    {
+        QString box;
+        QString typed;
+        QString text; // what the box holds afterwards
+    };
+    const Case cases[] = {
+        {u"Combo4"_s, u"zzz"_s, u"百度收录大于"_s},
+        {u"Combo4"_s, u""_s, u"百度收录大于"_s},
+        {u"Combo4"_s, u"百度收录大于 "_s, u"百度收录大于"_s},
+        {u"Combo4"_s, u"有备案的域名"_s, u"有备案的域名"_s},
+        {u"Combo3"_s, u"zzz"_s, u"删除带-域名"_s},
+        {u"Combo3"_s, u"全字母域名"_s, u"全字母域名"_s},
+    };
+    for (const Case &c : cases) {
+        FormControl *box = form.control(c.box);
+        box->setText(box->items().first());
+        box->setText(c.typed);
+        EXPECT_EQ(box->text(), c.text) << qPrintable(c.box) << " " << qPrintable(c.typed);
+    }
+
+    // Typed text no longer turns the result filter into a copy of every row.
+    form.control(u"Combo4"_s)->setText(u"百度收录大于"_s);
+    form.control(u"Combo4"_s)->setText(u"zzz"_s);
+    form.control(u"Command11"_s)->click();
+    ASSERT_EQ(table.RowCount(ResultView::Filtered), 2);
+    EXPECT_EQ(table.Cell(ResultView::Filtered, 1, ResultColumn::Domain), u"a-b.cn"_s);
+}
+
+// Rows 10 pixels high; each column 50 pixels wide.
+class GridGeometry : public ResultViewGeometry
+{
+public:
+    int rowAt(int y) const override { return y / 10 + 1; }
+    QList<int> columnLeftEdges() const override
+    {
+        QList<int> edges;
+        for (int column = 0; column < ResultColumn::Count; ++column)
+            edges.append(column * 50);
+        return edges;
+    }
+};
+
+TEST_F(MainFormTest, LookUpValuesGoWhenTheBoxNamesAnotherDomain)
+{
+    GridGeometry grid;
+    ResultTable &table = form.table();
+    table.setGeometry(ResultView::Main, &grid);
+    table.AppendRow(ResultView::Main, u"abc.cn"_s);
+    table.AppendRow(ResultView::Main, u"xyz.cn"_s);
+    const auto labels = [this] {
+        QStringList texts;
+        for (int i = 0; i < 5; ++i)
+            texts.append(form.control(u"Label9"_s, i)->text());
+        return texts;
+    };
+    const QStringList found{u"3年"_s, u"2008-05-01"_s, u"2012-05-01"_s, u"2012-06-15"_s, u"28天"_s};
+    const QStringList dots(5, u"..."_s);
+    const auto doubleClick = [&](int row) {
+        form.rowActions().ListView_DblClick(ResultView::Main, QPoint(160, row * 10 - 5));
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"double-click on another row", [&] { doubleClick(1); }, dots},
+        {"double-click on the row already in the box", [&] { doubleClick(1); }, found},
+        {"double-click on the next row", [&] { doubleClick(2); }, dots},
+        {"a name typed into the box", [&] { form.control(u"Text2"_s)->setText(u"q.cn"_s); }, dots},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 5; ++i) // as a look-up's answer leaves them
+            form.control(u"Label9"_s, i)->setText(found[i]);
+        c.change();
+        EXPECT_EQ(labels(), c.labels);
+    }
 }
 
 } // namespace

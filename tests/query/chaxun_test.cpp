@@ -412,32 +412,74 @@ TEST_F(ChaxunTest, EmptyTableAsksNothing)
     EXPECT_EQ(allAsked(), QStringList());
 }
 
-// A row removed while its request is out never receives another row's result.
-class RowRemovedTest : public ChaxunTest, public ::testing::WithParamInterface<int>
+// Rows removed while the second row's requests are out (the query filter during a run): a
+// result lands only in the row it was fetched for, and every row still there is asked once.
+struct RemovedRows
+{
+    const char *what;
+    QStringList removed;
+};
+
+void PrintTo(const RemovedRows &rows, std::ostream *out)
+{
+    *out << rows.what;
+}
+
+class RowRemovedTest : public ChaxunTest, public ::testing::WithParamInterface<RemovedRows>
 {
 };
 
-TEST_P(RowRemovedTest, ResultsLandOnlyInTheRowTheyWereFetchedFor)
+TEST_P(RowRemovedTest, EverySurvivingRowGetsItsOwnValues)
 {
-    const int removed = GetParam();
-    addRows({u"a.com"_s, u"bb.com"_s, u"ccc.com"_s});
+    const QStringList rows = {u"a.com"_s, u"bb.com"_s, u"ccc.com"_s, u"dddd.com"_s, u"eeeee.com"_s};
+    addRows(rows);
     holdWhere([](const Asked &asked) { return asked.value.startsWith(u"bb"_s); });
     chaxun().command1();
     ASSERT_TRUE(waitAllHeldAt(2));
 
-    table().RemoveRow(ResultView::Main, removed);
+    const QStringList &removed = GetParam().removed;
+    table().RemoveRowsWhere(ResultView::Main, [&](int row) {
+        return removed.contains(table().Cell(ResultView::Main, row, ResultColumn::Domain));
+    });
     release();
     ASSERT_TRUE(waitIdle());
-    // The cursors stood at the last index, so both passes end there.
-    EXPECT_EQ(domains().last(), u"ccc.com"_s);
-    EXPECT_EQ(measureCells(2), QStringList(ResultColumn::MeasureCount));
-    if (removed == 1)
-        EXPECT_EQ(measureCells(1), expectedCells(u"bb.com"_s));
-    else
-        EXPECT_EQ(measureCells(1), expectedCells(u"a.com"_s));
+
+    QStringList surviving;
+    QStringList expectedAsked; // the rows up to the held one, then the survivors behind it
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!removed.contains(rows[i]))
+            surviving.append(rows[i]);
+        if (i <= 1 || !removed.contains(rows[i]))
+            expectedAsked.append(rows[i]);
+    }
+    ASSERT_EQ(domains(), surviving);
+    for (int row = 1; row <= surviving.size(); ++row)
+        EXPECT_EQ(measureCells(row), expectedCells(surviving[row - 1])) << "row " << row;
+    for (int kind = 0; kind < Kinds.size(); ++kind) {
+        QStringList forms;
+        for (const QString &domain : expectedAsked) {
+            // The toolbar is asked once the relay has answered: a held row gone by then is not.
+            if (kind != Toolbar || domain != u"bb.com"_s || !removed.contains(domain))
+                forms.append(formOf(kind, domain));
+        }
+        EXPECT_EQ(asked(Kinds[kind]), forms) << Kinds[kind].toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(InFlightOrEarlier, RowRemovedTest, ::testing::Values(2, 1));
+const RemovedRows RemovedCases[] = {
+    {"the row in flight", {u"bb.com"_s}},
+    {"a row already done", {u"a.com"_s}},
+    {"done and in flight", {u"a.com"_s, u"bb.com"_s}},
+    {"done and ahead", {u"a.com"_s, u"ccc.com"_s}},
+    {"ahead only", {u"dddd.com"_s}},
+    {"the last row", {u"eeeee.com"_s}},
+};
+INSTANTIATE_TEST_SUITE_P(DuringARun, RowRemovedTest, ::testing::ValuesIn(RemovedCases),
+                         [](const auto &info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST_F(ChaxunTest, DomainsAreEscapedInRequestsAndTheirPassesGoOn)
 {

@@ -14,10 +14,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -150,6 +153,64 @@ TEST_F(Form1Test, WidgetsAndControlsFollowEachOther)
     form.table().ShowFilteredView();
     EXPECT_TRUE(find<QTableView>(u"ListView2"_s)->isVisible());
     EXPECT_FALSE(find<QTableView>(u"ListView1"_s)->isVisible());
+}
+
+TEST_F(Form1Test, ConditionBoxesChooseFromTheirListsOnly)
+{
+    for (const QString &name : {u"Combo4"_s, u"Combo3"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        QComboBox *box = find<QComboBox>(name);
+        FormControl *control = form.control(name);
+        EXPECT_FALSE(box->isEditable());
+        EXPECT_EQ(box->count(), control->items().size());
+
+        box->setFocus();
+        QTest::keyClicks(box, u"zzz"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(control->text(), control->items().first());
+
+        QTest::keyClick(box, Qt::Key_Down); // the user's choice reaches the model
+        EXPECT_EQ(control->text(), control->items().at(1));
+        control->setText(control->items().first()); // and the model's shows on the box
+        EXPECT_EQ(box->currentText(), control->items().first());
+    }
+}
+
+TEST_F(Form1Test, EnterInATextBoxRunsItsCommand)
+{
+    // The look-up page never comes in this fixture; the button is ready as once it has.
+    form.control(u"Command2"_s)->setEnabled(true);
+    struct Case
+    {
+        QString box;
+        QString button;
+        std::function<bool()> ran; // the command's own effect
+    };
+    const Case cases[] = {
+        {u"Text2"_s, u"Command2"_s,
+         [this] { return form.control(u"Label9_0"_s)->text() == Lookup::Searching; }},
+        {u"Text1"_s, u"command1"_s,
+         [this] { return form.table().RowCount(ResultView::Main) == 0; }}, // a new search
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        form.table().AppendRow(ResultView::Main, u"abc.cn"_s);
+        QSignalSpy lookUp(form.control(u"Command2"_s), &FormControl::clicked);
+        QSignalSpy search(form.control(u"command1"_s), &FormControl::clicked);
+        QLineEdit *box = find<QLineEdit>(c.box);
+        box->setFocus();
+        QTest::keyClicks(box, u"x.cn"_s);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(lookUp.size(), c.button == u"Command2"_s ? 1 : 0);
+        EXPECT_EQ(search.size(), c.button == u"command1"_s ? 1 : 0);
+        EXPECT_TRUE(c.ran());
+    }
+
+    // Enter does no more than the button would: a disabled one ignores it.
+    form.control(u"Command2"_s)->setEnabled(false);
+    QSignalSpy lookUp(form.control(u"Command2"_s), &FormControl::clicked);
+    QTest::keyClick(find<QLineEdit>(u"Text2"_s), Qt::Key_Enter);
+    EXPECT_EQ(lookUp.size(), 0);
 }
 
 TEST_F(Form1Test, ExitCancelKeepsWindowAndTableOkCloses)

@@ -13,6 +13,7 @@
 #include "simserver.h"
 
 #include "fetch/servicetable.h"
+#include "model/domainlines.h"
 #include "platform/charsetconverter.h"
 #include "platform/recorders.h"
 #include "query/chaxun.h"
@@ -316,15 +317,14 @@ int importSoak(qint64 lines)
 {
     QRandomGenerator random(2011);
     QString text;
-    qint64 expectedRows = 0;
     for (qint64 i = 0; i < lines; ++i) {
-        const QString line = hostileLine(random, i);
-        // Rows are the non-empty pieces between CR LF pairs.
-        for (QStringView piece : QStringView(line).split(u"\r\n"))
-            expectedRows += !piece.isEmpty();
-        text += line;
+        text += hostileLine(random, i);
         text += u"\r\n"_s;
     }
+    // Rows are the names the import's cleaning keeps.
+    DomainLines kept;
+    kept.addText(text);
+    const qint64 expectedRows = kept.domains().size();
     const double textMb = double(text.size()) * 2 / 1024 / 1024;
     const double rssStart = memoryMb("VmRSS:");
     Window w(u"127.0.0.1:1"_s);
@@ -351,7 +351,7 @@ int importSoak(qint64 lines)
 
     const int rows = w.form.table().RowCount(ResultView::Main);
     if (rows != expectedRows)
-        fail(u"%1 rows for %2 non-empty lines"_s.arg(rows).arg(expectedRows));
+        fail(u"%1 rows for %2 names"_s.arg(rows).arg(expectedRows));
     std::printf("hostile import: %lld lines, %.0f MB of text, %d rows\n", lines, textMb, rows);
     report("text into the import box", intoBox, "s");
     report("import to rows, views updated", seconds, "s");
