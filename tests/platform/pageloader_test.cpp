@@ -280,3 +280,29 @@ TEST_F(PageLoaderTest, EveryLoadCompletes)
         EXPECT_FALSE(loader.isLoading());
     }
 }
+
+// A hostile page costs the parser work by the square of its depth or of one tag's attributes
+// (minutes for 80,000 levels); only the page's head is parsed, so the form at its top still
+// works and the load completes at once.
+TEST_F(PageLoaderTest, OnlyTheHeadOfADeepOrBloatedPageIsParsed)
+{
+    const std::string head = "<html><body><p>查询结果如下:</p><form action=/s>"
+                             "<input name=wd><input type=submit></form>";
+    std::string deep = head, attributes = head + "<div";
+    for (int i = 0; i < 80000; ++i) {
+        deep += "<div>";
+        attributes += ' ' + QString::number(i, 36).toStdString();
+    }
+    const std::pair<std::string, std::string> cases[]
+        = {{"/deep", deep}, {"/attributes", attributes + '>'}};
+    for (const auto &[path, body] : cases)
+        server.page(path, body, 200, "text/html; charset=utf-8");
+    server.start();
+    for (const auto &[path, body] : cases) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(open(path));
+        EXPECT_GE(indexOf(u"wd"_s), 0);
+        EXPECT_TRUE(loader.bodyInnerHtml().startsWith(u"<p>查询结果如下:</p>"_s));
+        EXPECT_LT(loader.elementCount(), 2100);
+    }
+}
