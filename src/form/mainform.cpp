@@ -112,7 +112,7 @@ void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder)
 {
     control(u"Command2"_s)->setEnabled(false);
     hooks.applySkin(programFolder + SkinFileName);
-    m_browser.navigate(Lookup::pageUrl());
+    m_lookup.startUp();
 
     // The dates (and pinyin ticks) of the list source that serves the chosen suffix.
     m_search.Option2_Click(m_searchPanel.suffixChoice());

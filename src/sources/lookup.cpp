@@ -73,6 +73,14 @@ QUrl Lookup::pageUrl()
 void Lookup::startUp()
 {
     m_controls.control(u"Command2"_s)->setEnabled(false);
+    openPage();
+}
+
+// The page is the service's; the typed domain goes to that service only, whatever host its
+// form, frames or redirects name.
+void Lookup::openPage()
+{
+    m_browser.restrictTo(pageUrl());
     m_browser.navigate(pageUrl());
 }
 
@@ -84,7 +92,7 @@ void Lookup::Command2_Click()
     // fetch the form again and submit once it is there.
     if (!fillAndSubmit()) {
         m_submitWhenLoaded = true;
-        m_browser.navigate(pageUrl());
+        openPage();
     }
     setLabels(Searching);
 }

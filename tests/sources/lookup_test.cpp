@@ -86,6 +86,8 @@ protected:
             // The first load of the page can be made to fail (a page without the form).
             if (failFirstPage.exchange(false))
                 res.set_content("<p>busy</p>", "text/html");
+            else if (formAway)
+                res.set_content(awayForm, "text/html");
             else if (manyForms)
                 res.set_content(gb2312(page(Form.repeated(600))), "text/html");
             else
@@ -162,6 +164,8 @@ protected:
     LoopbackServer server;
     std::atomic<bool> failFirstPage{false};
     std::atomic<bool> manyForms{false};
+    std::string awayForm; // served while formAway is set
+    std::atomic<bool> formAway{false};
     std::atomic<int> searches{0};
     FormModel controls;
     RecordingMessageBoxes boxes;
@@ -269,4 +273,23 @@ TEST_F(LookupTest, APageOfManyFormsIsSubmittedOnce)
     EXPECT_EQ(labels(), Found);
     QTest::qWait(200);
     EXPECT_EQ(searches.load(), 1);
+}
+
+// The typed domain goes to the look-up service only: a form that posts elsewhere is not sent;
+// the look-up fetches the page once more and, still without a form to send, ends with nothing.
+TEST_F(LookupTest, AFormPostingToAnotherHostIsNotSent)
+{
+    LoopbackServer other;
+    std::atomic<int> otherRequests{0};
+    other.server().set_logger(
+        [&](const httplib::Request &, const httplib::Response &) { ++otherRequests; });
+    other.start();
+    awayForm = "<form method=post action=\"" + other.url("/steal").toStdString()
+        + "\"><input name=wd><input type=submit></form>";
+    formAway = true;
+    ASSERT_TRUE(startUp());
+    lookUp(u"secret.com"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return labels() == Dots; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(otherRequests.load(), 0);
 }
