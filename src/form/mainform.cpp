@@ -94,10 +94,12 @@ void MainForm::Command5_Click()
     m_chaxun.command1();
 }
 
-// Requests in flight still complete; each chain ends at its next request.
+// A query's requests in flight still complete; each chain ends at its next request. A search
+// stops at once.
 void MainForm::Command6_Click()
 {
     control(u"Check3"_s)->setValue(1);
+    m_search.stop();
 }
 
 // "全加www" is not a measure and keeps its state.

@@ -31,7 +31,7 @@ public:
     void fenxi();
     // Drops every fetch of the search in flight; none of its pages reaches the table.
     void cancel() override;
-    bool isSearching() const;
+    bool isSearching() const override;
     qint64 failedPages() const { return m_failedPages; }
 
     QString key() const override { return Classic; }

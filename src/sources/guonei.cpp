@@ -68,8 +68,11 @@ void Guonei::FetchDeletionList()
 
 void Guonei::pr1_HttpEvent(QString &PageText)
 {
+    // The fetcher keeps itself alive until its handler returns.
+    const int status = pr1 ? pr1->lastStatus() : 0;
+    pr1.reset();
     // A file that did not come is not an empty day: the counters stay as the search set them.
-    if (const std::optional<Failure> failure = pageFailure(PageText, pr1 ? pr1->lastStatus() : 0)) {
+    if (const std::optional<Failure> failure = pageFailure(PageText, status)) {
         m_panel.reportListFailure(*failure);
         return;
     }

@@ -27,6 +27,7 @@ public:
     void fenx();
     // Drops the fetch in flight; its file never reaches the table.
     void cancel() override;
+    bool isSearching() const override { return pr1 != nullptr; }
 
     QString key() const override { return Classic; }
     QStringList dateChoices(QDate today) const override;

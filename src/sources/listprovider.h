@@ -31,4 +31,6 @@ public:
     virtual void start() = 0;
     // Drops what is in flight; nothing of it reaches the table.
     virtual void cancel() = 0;
+    // Whether a request of its search is still in flight.
+    virtual bool isSearching() const = 0;
 };

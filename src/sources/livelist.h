@@ -34,7 +34,7 @@ public:
     bool readsPinyinTicks() const override { return false; }
     void start() override;
     void cancel() override;
-    bool isSearching() const { return !m_call.isNull(); }
+    bool isSearching() const override { return !m_call.isNull(); }
 
     // The public address of the list for a date text of the panel; empty when it names no file.
     static QUrl listUrl(Kind kind, const QString &dateText);
