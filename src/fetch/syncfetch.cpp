@@ -22,8 +22,11 @@ Outcome<Page> fetchPage(const QString &url, const QString &charset, int timeoutS
         request.open(u"GET"_s, url, true);
         request.send();
         const QDeadlineTimer deadline(qint64(qMax(0, timeoutSeconds)) * 1000, Qt::PreciseTimer);
-        while (request.readyState() != HttpRequest::Completed && !deadline.hasExpired())
-            EventPump::waitFor(&request, &HttpRequest::completed, deadline);
+        while (request.readyState() != HttpRequest::Completed && !deadline.hasExpired()) {
+            if (EventPump::waitUntil(&request, &HttpRequest::completed, deadline)
+                == EventPump::WaitEnd::Quitting)
+                return Failure{FailureCause::Connection, 0, u"the program is quitting"_s};
+        }
         if (request.readyState() != HttpRequest::Completed)
             return Failure{FailureCause::Timeout, 0, {}};
         const std::optional<QByteArray> body = request.responseBody();
