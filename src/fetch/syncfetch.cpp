@@ -38,6 +38,16 @@ Outcome<Page> fetchPage(const QString &url, const QString &charset, int timeoutS
     }
 }
 
+Outcome<QString> fetchAnswer(const QString &url, const QString &charset, int timeoutSeconds)
+{
+    const Outcome<Page> page = fetchPage(url, charset, timeoutSeconds);
+    if (page.isFailure())
+        return page.failure();
+    if (const std::optional<Failure> failure = Failure::ofStatus(page.value().status))
+        return *failure;
+    return page.value().text;
+}
+
 QString getPage(const QString &url, const QString &charset, int timeoutSeconds)
 {
     const Outcome<Page> page = fetchPage(url, charset, timeoutSeconds);
@@ -53,12 +63,12 @@ QString GetPageUtf8(const QString &url, int timeoutSeconds)
 
 Outcome<QString> FetchPageUtf8(const QString &url, int timeoutSeconds)
 {
-    const Outcome<Page> page = fetchPage(url, u"UTF-8"_s, timeoutSeconds);
-    if (page.isFailure())
-        return page.failure();
-    if (const std::optional<Failure> failure = Failure::ofStatus(page.value().status))
-        return *failure;
-    return page.value().text;
+    return fetchAnswer(url, u"UTF-8"_s, timeoutSeconds);
+}
+
+Outcome<QString> FetchPageGb2312(const QString &url, int timeoutSeconds)
+{
+    return fetchAnswer(url, u"gb2312"_s, timeoutSeconds);
 }
 
 QString GetPageGb2312(const QString &url, int timeoutSeconds)
