@@ -21,6 +21,8 @@ QString GetPageGb2312(const QString &url, int timeoutSeconds = DefaultSyncTimeou
 // The same wait, telling a failure (time limit, nothing came back, HTTP status >= 400) apart
 // from a page that came back, however short.
 Outcome<QString> FetchPageUtf8(const QString &url, int timeoutSeconds = DefaultSyncTimeoutSeconds);
+Outcome<QString> FetchPageGb2312(const QString &url,
+                                 int timeoutSeconds = DefaultSyncTimeoutSeconds);
 
 // The bytes read in the named charset (matched without regard to case); the empty text when
 // the charset is unknown.

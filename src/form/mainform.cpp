@@ -100,10 +100,12 @@ void MainForm::Command5_Click()
     m_chaxun.command1();
 }
 
-// Requests in flight still complete; each chain ends at its next request.
+// A query's requests in flight still complete; each chain ends at its next request. A search
+// stops at once.
 void MainForm::Command6_Click()
 {
     control(u"Check3"_s)->setValue(1);
+    m_search.stop();
 }
 
 // "全加www" is not a measure and keeps its state.
@@ -118,7 +120,7 @@ void MainForm::startUp(StartUpHooks &hooks, const QString &programFolder)
 {
     control(u"Command2"_s)->setEnabled(false);
     hooks.applySkin(programFolder + SkinFileName);
-    m_browser.navigate(Lookup::pageUrl());
+    m_lookup.startUp();
 
     // The dates (and pinyin ticks) of the list source that serves the chosen suffix.
     m_search.Option2_Click(m_searchPanel.suffixChoice());

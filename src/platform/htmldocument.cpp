@@ -14,6 +14,15 @@ namespace {
 constexpr qsizetype SniffBytes = 8192;
 // A hostile page could otherwise fill the error list without bound.
 constexpr int MaxParseErrors = 64;
+// The parser's work grows with the square of a page's nesting depth (it walks its stack of
+// open elements for most tags) and of one tag's attribute count (each is checked against the
+// tag's earlier ones): a page 80,000 levels deep takes it minutes. The pages read here are small
+// forms and result tables near the top of the page, so only the page's head is parsed: at most
+// MaxParsedChars characters and MaxStartTags tags. The depth cannot exceed the number of tags,
+// and the characters bound the attributes, so no page costs more than a fraction of a second
+// (htmldocument_bench measures the worst shapes at these bounds).
+constexpr qsizetype MaxParsedChars = 32 * 1024;
+constexpr int MaxStartTags = 2000;
 
 QString fromPiece(const GumboStringPiece &piece)
 {
@@ -216,6 +225,22 @@ QString serializeChildren(const GumboNode *parent)
         }
     }
     return out;
+}
+
+// Where the parse stops. Every '<' followed by a letter is counted, inside comments, scripts
+// and attribute values as well: that can only count more tags than the parser sees.
+qsizetype parsedLength(const QString &html)
+{
+    const qsizetype end = qMin(html.size(), MaxParsedChars);
+    int tags = 0;
+    for (qsizetype at = html.indexOf(u'<'); at >= 0 && at + 1 < end;
+         at = html.indexOf(u'<', at + 1)) {
+        const char16_t next = html.at(at + 1).unicode();
+        const bool letter = (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z');
+        if (letter && ++tags > MaxStartTags)
+            return at;
+    }
+    return end;
 }
 
 QString textContent(const GumboNode *root)
@@ -427,7 +452,7 @@ HtmlDocument HtmlDocument::parse(const QString &html, const QUrl &url, const QSt
     document.m_url = url;
     document.m_baseUrl = url;
     document.m_charset = charset;
-    const QByteArray source = html.toUtf8();
+    const QByteArray source = QStringView(html).left(parsedLength(html)).toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = MaxParseErrors;
     GumboOutput *output

@@ -18,6 +18,7 @@ namespace {
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
 // A page with more frames than this is not a page the program needs to follow.
 constexpr int MaxInnerFrames = 16;
+constexpr int MaxRedirects = 10;
 
 bool isHttp(const QUrl &url)
 {
@@ -28,6 +29,7 @@ struct Body
 {
     QByteArray bytes;
     bool tooLarge = false;
+    bool redirectedAway = false;
 };
 
 } // namespace
@@ -46,10 +48,19 @@ void PageLoader::navigate(const QUrl &url)
     load("GET", url, {}, {});
 }
 
+bool PageLoader::allows(const QUrl &url) const
+{
+    if (m_site.isEmpty())
+        return true;
+    return url.host().compare(m_site.host(), Qt::CaseInsensitive) == 0
+        && url.port() == m_site.port();
+}
+
 bool PageLoader::click(int index)
 {
     const std::optional<FormSubmission> submission = m_document.click(index);
-    if (!submission)
+    // A form may send what was typed into it anywhere; only the site's own forms are sent.
+    if (!submission || !allows(submission->url))
         return false;
     // Sites that check where a search came from expect the page that held the form.
     load(submission->method, submission->url, submission->body, m_document.url());
@@ -62,7 +73,7 @@ void PageLoader::load(const QByteArray &method, const QUrl &url, const QByteArra
     dropAll();
     const quint64 serial = ++m_loadSerial;
     m_requestedUrl = url;
-    if (!isHttp(url)) {
+    if (!isHttp(url) || !allows(url)) {
         // Completes like a failed load, but never inside the caller's own call.
         m_pendingEmpty = true;
         QTimer::singleShot(0, this, [this, serial] {
@@ -76,9 +87,10 @@ void PageLoader::load(const QByteArray &method, const QUrl &url, const QByteArra
     QNetworkRequest request(url);
     if (isHttp(referer))
         request.setRawHeader("Referer", referer.toEncoded());
-    QNetworkReply *reply = startRequest(request, method, body);
-    m_topReply = reply;
     auto received = std::make_shared<Body>();
+    QNetworkReply *reply
+        = startRequest(request, method, body, [received] { received->redirectedAway = true; });
+    m_topReply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply, received] {
         bool known = false;
         const qint64 length
@@ -113,7 +125,7 @@ void PageLoader::load(const QByteArray &method, const QUrl &url, const QByteArra
                 received->bytes += reply->readAll();
         }
         const bool responded = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (received->tooLarge || !responded) {
+        if (received->tooLarge || received->redirectedAway || !responded) {
             completeTop(HtmlDocument::parse(QString(), m_requestedUrl, u"UTF-8"_s));
             return;
         }
@@ -130,9 +142,13 @@ void PageLoader::load(const QByteArray &method, const QUrl &url, const QByteArra
 }
 
 QNetworkReply *PageLoader::startRequest(QNetworkRequest request, const QByteArray &method,
-                                        const QByteArray &body)
+                                        const QByteArray &body,
+                                        const std::function<void()> &refused)
 {
     request.setTransferTimeout(m_timeoutMsecs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
     QNetworkAccessManager *manager = HttpRequest::networkAccessManager();
     QNetworkReply *reply = nullptr;
     if (method == "POST") {
@@ -143,6 +159,15 @@ QNetworkReply *PageLoader::startRequest(QNetworkRequest request, const QByteArra
         reply = manager->get(request);
     }
     reply->setReadBufferSize(ReadBufferBytes);
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, refused](const QUrl &target) {
+        const QUrl to = reply->url().resolved(target);
+        if (allows(to) && !(reply->url().scheme() == u"https" && to.scheme() != u"https")) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        refused();
+        reply->abort();
+    });
     return reply;
 }
 
@@ -152,11 +177,12 @@ QNetworkReply *PageLoader::startRequest(QNetworkRequest request, const QByteArra
 void PageLoader::completeTop(const HtmlDocument &document)
 {
     m_document = document;
-    const QList<QUrl> frames = m_document.frameUrls().mid(0, MaxInnerFrames);
-    for (const QUrl &url : frames) {
+    QList<QUrl> frames = m_document.frameUrls();
+    frames.removeIf([this](const QUrl &url) { return !allows(url); });
+    for (const QUrl &url : frames.mid(0, MaxInnerFrames)) {
         QNetworkRequest request(url);
         request.setRawHeader("Referer", m_document.url().toEncoded());
-        QNetworkReply *reply = startRequest(request, "GET", {});
+        QNetworkReply *reply = startRequest(request, "GET", {}, [] {});
         const Frame frame{m_nextFrameId++};
         m_innerLoads.append({reply, frame});
         auto received = std::make_shared<qint64>(0);

@@ -8,11 +8,16 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkRequest;
 
 // A browser without a window: loads a page, offers its elements, fills and submits its forms
 // and reports each finished document with the frame it belongs to. Requests go through the
 // shared QNetworkAccessManager, so redirects are followed.
+//
+// A loader restricted to a site stays on it: it makes no request to another host, whether a
+// form's action, an inner frame or a redirect points there.
 //
 // Every load completes, asynchronously: a page that cannot be fetched (no connection, time
 // limit, a body over MaxBodyBytes) becomes an empty document, as a browser shows an error page
@@ -44,6 +49,12 @@ public:
 
     Frame topFrame() const { return Frame{0}; }
 
+    // Only `site`'s host and port are loaded from from now on (an empty URL: any host). A
+    // navigation elsewhere completes as a failed load, a submission elsewhere is not made, a
+    // frame elsewhere is not loaded and a redirect elsewhere ends its load as a failed one.
+    void restrictTo(const QUrl &site) { m_site = site; }
+    bool allows(const QUrl &url) const;
+
     // The top frame's document. The address is the final one, after redirects.
     QUrl url() const { return m_document.url(); }
     QString charset() const { return m_document.charset(); }
@@ -71,7 +82,7 @@ private:
     void load(const QByteArray &method, const QUrl &url, const QByteArray &body,
               const QUrl &referer);
     QNetworkReply *startRequest(QNetworkRequest request, const QByteArray &method,
-                                const QByteArray &body);
+                                const QByteArray &body, const std::function<void()> &refused);
     void completeTop(const HtmlDocument &document);
     void dropAll();
     static void drop(QNetworkReply *reply);
@@ -79,6 +90,7 @@ private:
     HtmlDocument m_document;
     QPointer<QNetworkReply> m_topReply;
     QUrl m_requestedUrl;
+    QUrl m_site;
     bool m_pendingEmpty = false;
     quint64 m_loadSerial = 0;
     QList<InnerLoad> m_innerLoads;

@@ -85,8 +85,10 @@ qint64 pageTotal(const QString &summaryPage)
     const std::optional<qint64> names = nameCount(summaryPage);
     if (!names)
         return 1;
+    if (*names >= MaxPages * NamesPerPage)
+        return MaxPages;
     // nearbyint rounds a half to the even neighbour in the default rounding mode.
-    return qint64(std::nearbyint(double(*names) / NamesPerPage)) + 1;
+    return qMin(qint64(std::nearbyint(double(*names) / NamesPerPage)) + 1, MaxPages);
 }
 
 } // namespace BackorderQuery

@@ -50,30 +50,29 @@ void Guonei::fenx()
 void Guonei::cancel()
 {
     pr1.reset();
-    m_searching = false;
 }
 
 void Guonei::FetchDeletionList()
 {
     pr1 = HTTPPage2::create();
     connect(pr1.get(), &HTTPPage2::HttpEvent, this, &Guonei::pr1_HttpEvent);
-    m_searching = true;
     try {
         pr1->SubIniData(ListUrl, u"gb2312"_s, u"10"_s);
     } catch (const std::exception &error) {
         // A request that cannot be made lists nothing; the counters stay as the search set them.
         pr1.reset();
-        m_searching = false;
-        m_panel.reportListFailure(
+            m_panel.reportListFailure(
             {FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
     }
 }
 
 void Guonei::pr1_HttpEvent(QString &PageText)
 {
-    m_searching = false;
+    // The fetcher keeps itself alive until its handler returns.
+    const int status = pr1 ? pr1->lastStatus() : 0;
+    pr1.reset();
     // A file that did not come is not an empty day: the counters stay as the search set them.
-    if (const std::optional<Failure> failure = pageFailure(PageText, pr1 ? pr1->lastStatus() : 0)) {
+    if (const std::optional<Failure> failure = pageFailure(PageText, status)) {
         m_panel.reportListFailure(*failure);
         return;
     }

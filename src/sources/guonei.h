@@ -27,7 +27,7 @@ public:
     void fenx();
     // Drops the fetch in flight; its file never reaches the table.
     void cancel() override;
-    bool isSearching() const override { return m_searching; }
+    bool isSearching() const override { return pr1 != nullptr; }
 
     QString key() const override { return Classic; }
     QStringList dateChoices(QDate today) const override;
@@ -46,5 +46,4 @@ private:
     SearchPanel &m_panel;
     ResultTable &m_table;
     std::shared_ptr<HTTPPage2> pr1;
-    bool m_searching = false;
 };

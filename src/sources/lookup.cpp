@@ -1,8 +1,8 @@
 #include "sources/lookup.h"
 
 #include "fetch/servicetable.h"
-#include "platform/messageboxes.h"
 #include "model/formmodel.h"
+#include "platform/messageboxes.h"
 
 #include <QTimer>
 
@@ -73,6 +73,14 @@ QUrl Lookup::pageUrl()
 void Lookup::startUp()
 {
     m_controls.control(u"Command2"_s)->setEnabled(false);
+    openPage();
+}
+
+// The page is the service's; the typed domain goes to that service only, whatever host its
+// form, frames or redirects name.
+void Lookup::openPage()
+{
+    m_browser.restrictTo(pageUrl());
     m_browser.navigate(pageUrl());
 }
 
@@ -84,24 +92,33 @@ void Lookup::Command2_Click()
     // fetch the form again and submit once it is there.
     if (!fillAndSubmit()) {
         m_submitWhenLoaded = true;
-        m_browser.navigate(pageUrl());
+        openPage();
     }
     setLabels(Searching);
 }
 
+// One submission: the first submit control after the first domain field, or the page's first
+// submit control when it has no domain field. Each click starts a request, so a page of
+// thousands of forms would otherwise start thousands.
 bool Lookup::fillAndSubmit()
 {
-    bool submitted = false;
+    int submit = -1;
+    bool filled = false;
     for (int i = 0; i < m_browser.elementCount(); ++i) {
         const PageElement &element = m_browser.element(i);
         if (element.tagName.toUpper() != u"INPUT")
             continue;
-        if (element.name == u"wd")
+        if (element.name == u"wd" && !filled) {
             m_browser.setValue(i, m_controls.control(u"Text2"_s)->text());
-        if (m_browser.element(i).type == u"submit")
-            submitted = m_browser.click(i) || submitted;
+            filled = true;
+            submit = -1;
+        }
+        if (m_browser.element(i).type == u"submit" && submit < 0)
+            submit = i;
+        if (filled && submit >= 0)
+            break;
     }
-    return submitted;
+    return submit >= 0 && m_browser.click(submit);
 }
 
 void Lookup::LookupPageLoaded(PageLoader::Frame frame)

@@ -50,6 +50,7 @@ public:
     void Timer1_Timer();
 
 private:
+    void openPage();
     bool fillAndSubmit();
     void setLabels(const QString &text);
     void reportNothingFound();

@@ -84,17 +84,37 @@ void SearchRequest::Option2_Click(int index)
         m_controls.control(u"Check1"_s, tick)->setEnabled(provider.readsPinyinTicks());
 }
 
+QList<ListProvider *> SearchRequest::providers() const
+{
+    return {&m_guoji, &m_guonei, m_cnnic.get(), m_pool.get(), m_dynadot.get()};
+}
+
+void SearchRequest::cancelAll()
+{
+    for (ListProvider *provider : providers())
+        provider->cancel();
+}
+
+void SearchRequest::stop()
+{
+    const QList<ListProvider *> all = providers();
+    const bool searching = std::any_of(all.begin(), all.end(),
+                                       [](const ListProvider *p) { return p->isSearching(); });
+    cancelAll();
+    if (!searching)
+        return;
+    m_panel.setNamesListed(m_table.RowCount(ResultView::Main));
+    m_panel.setSearchStatus(u"已停止"_s);
+    m_panel.searchButton()->setEnabled(true);
+}
+
 void SearchRequest::command1_Click()
 {
     m_table.ShowMainView();
     m_panel.setCounters(0, 0, 0);
     m_panel.setSearchStatus({});
     // Nothing of an earlier search may land in the new list.
-    m_guoji.cancel();
-    m_guonei.cancel();
-    m_cnnic->cancel();
-    m_pool->cancel();
-    m_dynadot->cancel();
+    cancelAll();
     m_table.Clear(ResultView::Main);
 
     const QString date = m_panel.dateText();

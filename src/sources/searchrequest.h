@@ -3,6 +3,7 @@
 #include "listprovider.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -32,6 +33,8 @@ public:
 
     void Option2_Click(int index);
     void command1_Click();
+    // "停 止": drops every request of the search in flight; the names listed so far stay.
+    void stop();
 
     // The provider keys a group offers, the first being the default.
     static QStringList providerKeys(ListGroup group);
@@ -48,6 +51,8 @@ public:
 
 private:
     ListProvider *providerByKey(ListGroup group, const QString &key) const;
+    QList<ListProvider *> providers() const;
+    void cancelAll();
 
     FormModel &m_controls;
     SearchPanel &m_panel;

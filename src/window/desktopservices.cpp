@@ -5,15 +5,30 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+namespace {
+
+// Texts hold what pages and services sent (a domain, a version line): shown as plain text, so
+// that markup in them never becomes a link or a layout.
+QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace
+
 void DialogMessageBoxes::information(const QString &title, const QString &text)
 {
-    QMessageBox::information(m_parent, title, text, QMessageBox::Ok);
+    ask(m_parent, QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 
 MessageBoxes::Answer DialogMessageBoxes::question(const QString &title, const QString &text)
 {
-    const auto pressed = QMessageBox::question(
-        m_parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    const QMessageBox::StandardButton pressed
+        = ask(m_parent, QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
     return pressed == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 

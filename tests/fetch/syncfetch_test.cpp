@@ -3,7 +3,9 @@
 #include "loopbackserver.h"
 #include "pagecatcher.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,23 @@ TEST_F(SyncFetchTest, GivesUpAtItsLimit)
     EXPECT_EQ(GetPageUtf8(server.url("/never"), 1), QString());
     EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_LT(clock.elapsed(), 2000);
+}
+
+// After the application quits, its event loops return at once: a wait that went on until its
+// limit spun a core for all of it (closing the window while a service hangs).
+TEST_F(SyncFetchTest, AWaitEndsAtOnceWhenTheApplicationQuits)
+{
+    QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome<QString> page = FetchPageUtf8(server.url("/never"), 5);
+    const qint64 elapsed = clock.elapsed();
+    // The thread's loops run again only after the application's own loop has run.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(page.isFailure());
+    EXPECT_LT(elapsed, 1000);
 }
 
 TEST_F(SyncFetchTest, AsynchronousFetchDeliversWhileSynchronousFetchWaits)

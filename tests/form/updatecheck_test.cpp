@@ -1,7 +1,7 @@
 #include "fetch/servicetable.h"
+#include "form/updatecheck.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "form/updatecheck.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@ protected:
     {
         server.get("/quorvel/dediro.txt", [this](const httplib::Request &, httplib::Response &res) {
             std::lock_guard lock(mutex);
+            res.status = status;
             res.set_content(versionFile, "text/plain");
         });
         server.start();
@@ -24,15 +25,17 @@ protected:
     }
     ~UpdateCheckTest() override { ServiceTable::reset(); }
 
-    void serve(const QString &text)
+    void serve(const QString &text, int answerStatus = 200)
     {
         std::lock_guard lock(mutex);
         versionFile = QByteArray(QStringEncoder("GB18030").encode(text)).toStdString();
+        status = answerStatus;
     }
 
     LoopbackServer server;
     std::mutex mutex;
     std::string versionFile;
+    int status = 200;
     RecordingMessageBoxes boxes;
     RecordingUrlOpener opener;
     UpdateCheck check{boxes, opener};
@@ -44,7 +47,10 @@ TEST_F(UpdateCheckTest, AsksWheneverTheFirstLineIsNotOurVersion)
     {
         QString file;
         bool asks;
+        int status = 200;
     };
+    const QString notFound = u"<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\r\n"
+                             u"<html><head><title>404 Not Found</title></head></html>\r\n"_s;
     const Case cases[] = {
         {u"8.8\r\n更新说明\r\n"_s, false},
         {u"8.8"_s, false},
@@ -53,9 +59,16 @@ TEST_F(UpdateCheckTest, AsksWheneverTheFirstLineIsNotOurVersion)
         {u"8.7\r\n"_s, true},
         {u"8.8 \r\n"_s, true},
         {u"\r\n8.9\r\n"_s, false}, // an empty first line offers nothing
+        {u"10.0.1\r\n"_s, true},
+        // Only a successful answer whose first line is a version counts.
+        {notFound, false, 404},
+        {notFound, false},
+        {u"9.0\r\n"_s, false, 500},
+        {u"<a href=\"http://x.invalid/\">9.0</a>\r\n"_s, false},
+        {u"9.0 beta\r\n"_s, false},
     };
     for (const Case &c : cases) {
-        serve(c.file);
+        serve(c.file, c.status);
         boxes.clear();
         check.CheckForUpdate(2);
         ASSERT_EQ(boxes.shown().size(), c.asks ? 1 : 0) << qPrintable(c.file);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -279,4 +280,75 @@ TEST_F(PageLoaderTest, EveryLoadCompletes)
         EXPECT_EQ(indexOf(u"wd"_s), -1);
         EXPECT_FALSE(loader.isLoading());
     }
+}
+
+// A hostile page costs the parser work by the square of its depth or of one tag's attributes
+// (minutes for 80,000 levels); only the page's head is parsed, so the form at its top still
+// works and the load completes at once.
+TEST_F(PageLoaderTest, OnlyTheHeadOfADeepOrBloatedPageIsParsed)
+{
+    const std::string head = "<html><body><p>查询结果如下:</p><form action=/s>"
+                             "<input name=wd><input type=submit></form>";
+    std::string deep = head, attributes = head + "<div";
+    for (int i = 0; i < 80000; ++i) {
+        deep += "<div>";
+        attributes += ' ' + QString::number(i, 36).toStdString();
+    }
+    const std::pair<std::string, std::string> cases[]
+        = {{"/deep", deep}, {"/attributes", attributes + '>'}};
+    for (const auto &[path, body] : cases)
+        server.page(path, body, 200, "text/html; charset=utf-8");
+    server.start();
+    for (const auto &[path, body] : cases) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(open(path));
+        EXPECT_GE(indexOf(u"wd"_s), 0);
+        EXPECT_TRUE(loader.bodyInnerHtml().startsWith(u"<p>查询结果如下:</p>"_s));
+        EXPECT_LT(loader.elementCount(), 2100);
+    }
+}
+
+// Restricted to its site, the loader sends nothing to another host: not the form's fields, not
+// a frame's request with its Referer, not a redirected request.
+TEST_F(PageLoaderTest, ARestrictedLoaderStaysOnItsSite)
+{
+    LoopbackServer other;
+    std::atomic<int> otherRequests{0};
+    other.server().set_logger(
+        [&](const httplib::Request &, const httplib::Response &) { ++otherRequests; });
+    other.page("/steal", "<p>stolen</p>");
+    other.server().Post("/steal", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("<p>stolen</p>", "text/html");
+    });
+    other.start();
+    const std::string away = other.url("/steal").toStdString();
+    server.page("/post",
+                "<form method=post action=\"" + away
+                    + "\"><input name=wd><input type=submit name=go></form>");
+    server.page("/get",
+                "<form action=\"" + away + "\"><input name=wd><input type=submit name=go></form>");
+    server.page("/frame", "<p>top</p><iframe src=\"" + away + "\"></iframe>");
+    server.get("/redirect",
+               [&](const httplib::Request &, httplib::Response &res) { res.set_redirect(away); });
+    server.start();
+    loader.restrictTo(QUrl(server.url("/")));
+
+    for (const std::string path : {"/post", "/get"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(open(path));
+        loader.setValue(indexOf(u"wd"_s), u"secret.com"_s);
+        EXPECT_FALSE(loader.click(indexOf(u"go"_s)));
+        EXPECT_FALSE(loader.isLoading());
+    }
+    ASSERT_TRUE(open("/frame"));
+    EXPECT_EQ(loader.bodyInnerHtml(),
+              u"<p>top</p><iframe src=\""_s + other.url("/steal") + u"\"></iframe>");
+    ASSERT_TRUE(open("/redirect"));
+    EXPECT_EQ(loader.bodyInnerHtml(), QString());
+    ASSERT_TRUE(loads([&] { loader.navigate(other.url("/steal")); }));
+    EXPECT_EQ(loader.bodyInnerHtml(), QString());
+
+    QTest::qWait(200);
+    EXPECT_EQ(otherRequests.load(), 0);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), loader.topFrame()), long(frames.size()));
 }

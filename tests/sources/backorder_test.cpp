@@ -96,6 +96,10 @@ TEST(BackorderPageTotal, CountOverNinetyRoundedHalfToEvenPlusOne)
         {u"共有225个"_s, 3},
         {u"<b>共有 500 个域名</b>"_s, 7},
         {u"共有 40000 个"_s, 445},
+        {u"共有 224910 个"_s, 2500}, // the most pages a search asks for
+        {u"共有 225000 个"_s, 2500},
+        {u"共有 999999999999 个"_s, 2500},
+        {u"共有 9223372036854775807 个"_s, 2500},
         {u"共有 1,230 个"_s, 1},
         {u"共有个"_s, 1},
         {u"共有 500"_s, 1},

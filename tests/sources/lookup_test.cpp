@@ -1,9 +1,9 @@
 #include "fetch/servicetable.h"
 #include "loopbackserver.h"
+#include "model/formmodel.h"
 #include "platform/pageloader.h"
 #include "platform/recorders.h"
 #include "sources/lookup.h"
-#include "model/formmodel.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -86,11 +86,16 @@ protected:
             // The first load of the page can be made to fail (a page without the form).
             if (failFirstPage.exchange(false))
                 res.set_content("<p>busy</p>", "text/html");
+            else if (formAway)
+                res.set_content(awayForm, "text/html");
+            else if (manyForms)
+                res.set_content(gb2312(page(Form.repeated(600))), "text/html");
             else
                 res.set_content(gb2312(page({})), "text/html");
         });
         server.get("/DomainDel/search.asp",
                    [this](const httplib::Request &req, httplib::Response &res) {
+                       ++searches;
                        const std::string domain = req.get_param_value("wd");
                        if (domain == "hang.com") {
                            server.waitForStop();
@@ -158,6 +163,10 @@ protected:
 
     LoopbackServer server;
     std::atomic<bool> failFirstPage{false};
+    std::atomic<bool> manyForms{false};
+    std::string awayForm; // served while formAway is set
+    std::atomic<bool> formAway{false};
+    std::atomic<int> searches{0};
     FormModel controls;
     RecordingMessageBoxes boxes;
     PageLoader browser;
@@ -252,4 +261,35 @@ TEST_F(LookupTest, APageWithoutTheFormIsFetchedAgain)
     lookUp(u"abc.com"_s);
     ASSERT_TRUE(QTest::qWaitFor([this] { return labels() == Found; }, 5000));
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// Each submission starts a request: a page of hundreds of forms is still submitted once.
+TEST_F(LookupTest, APageOfManyFormsIsSubmittedOnce)
+{
+    manyForms = true;
+    ASSERT_TRUE(startUp());
+    lookUp(u"abc.com"_s);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(labels(), Found);
+    QTest::qWait(200);
+    EXPECT_EQ(searches.load(), 1);
+}
+
+// The typed domain goes to the look-up service only: a form that posts elsewhere is not sent;
+// the look-up fetches the page once more and, still without a form to send, ends with nothing.
+TEST_F(LookupTest, AFormPostingToAnotherHostIsNotSent)
+{
+    LoopbackServer other;
+    std::atomic<int> otherRequests{0};
+    other.server().set_logger(
+        [&](const httplib::Request &, const httplib::Response &) { ++otherRequests; });
+    other.start();
+    awayForm = "<form method=post action=\"" + other.url("/steal").toStdString()
+        + "\"><input name=wd><input type=submit></form>";
+    formAway = true;
+    ASSERT_TRUE(startUp());
+    lookUp(u"secret.com"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return labels() == Dots; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(otherRequests.load(), 0);
 }

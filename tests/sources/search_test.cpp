@@ -113,6 +113,23 @@ TEST_F(DomesticSearchTest, ListsTheDaysNamesWithCounters)
     EXPECT_TRUE(control(u"command1"_s)->isEnabled());
 }
 
+TEST_F(DomesticSearchTest, StopDropsAFileStillComing)
+{
+    server.get("/download/registar_list/1todayDel.txt",
+               [this](const httplib::Request &, httplib::Response &response) {
+                   server.waitForStop(std::chrono::milliseconds(400));
+                   response.set_content(gb2312(u"late.cn\r\n"_s), "text/plain");
+               });
+    search();
+    ASSERT_TRUE(form.guonei().isSearching());
+    control(u"Command6"_s)->click();
+    EXPECT_FALSE(form.guonei().isSearching());
+    EXPECT_EQ(text(SearchPanel::StatusControl), u"已停止"_s);
+    QTest::qWait(700); // the file would have arrived by now
+    EXPECT_TRUE(domains().isEmpty());
+    EXPECT_EQ(text(SearchPanel::StatusControl), u"已停止"_s);
+}
+
 TEST_F(DomesticSearchTest, EachDayHasItsFileAndATypedDateFetchesNothing)
 {
     const QStringList days{u"今天删除"_s, u"昨天删除"_s, u"前天删除"_s, u"明天删除"_s,
@@ -301,6 +318,34 @@ TEST_F(InternationalSearchTest, ASearchThatCannotStartGivesTheButtonBack)
     EXPECT_TRUE(control(u"command1"_s)->isEnabled());
     EXPECT_TRUE(domains().isEmpty());
     EXPECT_TRUE(text(SearchPanel::StatusControl).startsWith(u"列表获取失败："_s));
+}
+
+// A count no day can have makes a long search; "停 止" ends it at once and keeps what it listed.
+TEST_F(InternationalSearchTest, StopEndsASearchAtOnce)
+{
+    server.get("/backorder/backorderes.asp",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   recordRequest(request);
+                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                   const std::string page = request.get_param_value("Apage");
+                   response.set_content(gb2312(u"<html>共有 999999999999 个域名"_s
+                                               + resultCell(u"p"_s + QString::fromStdString(page),
+                                                            u"com"_s, u"词"_s)),
+                                        "text/html; charset=gb2312");
+               });
+    search();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return domains().size() >= 8; }, 5000));
+    EXPECT_EQ(text(u"Label3"_s), u"2500"_s);
+    control(u"Command6"_s)->click();
+    EXPECT_TRUE(control(u"command1"_s)->isEnabled());
+    EXPECT_EQ(text(SearchPanel::StatusControl), u"已停止"_s);
+    EXPECT_FALSE(form.guoji().isSearching());
+    const size_t asked = seen().size();
+    const QStringList listed = domains();
+    QTest::qWait(300);
+    EXPECT_EQ(seen().size(), asked);
+    EXPECT_EQ(domains(), listed);
+    EXPECT_EQ(text(u"Label5"_s), QString::number(listed.size()));
 }
 
 TEST_F(InternationalSearchTest, ANewSearchDropsWhatTheLastStillHadInFlight)
