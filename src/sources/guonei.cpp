@@ -61,7 +61,7 @@ void Guonei::FetchDeletionList()
     } catch (const std::exception &error) {
         // A request that cannot be made lists nothing; the counters stay as the search set them.
         pr1.reset();
-            m_panel.reportListFailure(
+        m_panel.reportListFailure(
             {FailureCause::Connection, 0, QString::fromLocal8Bit(error.what())});
     }
 }
