@@ -12,6 +12,8 @@ foreach(program quorvel quorvel-cli quorvel-sim)
     message(STATUS \"Installing: \${link}\")")
 endforeach()
 
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
+
 if(QUORVEL_GUI)
   install(FILES data/io.quorvel.Quorvel.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -31,15 +33,17 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quorvel <support@quorvel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Expired domain finder: list, measure and filter dropped names")
+# CPack indents every line after the summary by one space itself.
 set(CPACK_PACKAGE_DESCRIPTION
     "Lists the domain names deleted on a chosen day, narrows them by their make-up, measures\n\
- each against eight web services side by side and hands the good ones out through the\n\
- clipboard. Includes quorvel-sim, a simulator of the outside services.")
+each against eight web services side by side and hands the good ones out through the\n\
+clipboard. Includes quorvel-cli for scripts and quorvel-sim, a simulator of the outside\n\
+services.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the libraries the programs link: the platform plugins that open a window, and a font
 # with the Chinese characters of the window.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

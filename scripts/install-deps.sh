@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config dpkg-dev file
   qt6-base-dev libgl1-mesa-dev
   libgumbo-dev libcpp-httplib-dev libquazip1-qt6-dev
   libgtest-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk qt6-translations-l10n xvfb xauth
 )
 
 missing=()

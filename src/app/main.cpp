@@ -5,6 +5,7 @@
 #include "form/providerchoice.h"
 #include "window/desktopservices.h"
 #include "window/form1.h"
+#include "window/qttranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     setNames();
+    installQtTranslations();
     QCommandLineParser parser;
     describe(parser);
     parser.process(app);

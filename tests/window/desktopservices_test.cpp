@@ -1,4 +1,5 @@
 #include "window/desktopservices.h"
+#include "window/qttranslations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,4 +55,14 @@ TEST(DialogMessageBoxes, ShowTextAsPlainText)
         EXPECT_EQ(boxes.question(u"发现最新版本"_s, u"<b>9.0</b>"_s), answer);
         EXPECT_EQ(seen.format, Qt::PlainText);
     }
+}
+
+// A Chinese window's boxes say 确定 and 取消, not OK and Cancel.
+TEST(QtTranslations, StandardButtonsSpeakTheUsersLanguage)
+{
+    ASSERT_TRUE(installQtTranslations(QLocale(QLocale::Chinese, QLocale::China)));
+    QMessageBox box(QMessageBox::Question, u"退出"_s, u"真的退出吗?"_s,
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), u"确定"_s);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), u"取消"_s);
 }
