@@ -30,6 +30,7 @@ void MainForm::setUp()
 {
     createControls();
     connectCommands();
+    m_statusLine.connectControls();
 
     m_timer1.setObjectName(u"Timer1"_s);
     m_timer1.setInterval(9000);

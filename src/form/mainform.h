@@ -9,6 +9,7 @@
 #include "platform/recorders.h"
 #include "query/chaxun.h"
 #include "rowactions.h"
+#include "statusline.h"
 #include "sources/guoji.h"
 #include "sources/guonei.h"
 #include "sources/lookup.h"
@@ -83,6 +84,7 @@ public:
     UrlOpener &urlOpener() { return m_opener; }
     ExportImport &exportImport() { return m_exportImport; }
     RowActions &rowActions() { return m_rowActions; }
+    StatusLine &statusLine() { return m_statusLine; }
 
     QString windowTitle() const;
     QTimer &timer1() { return m_timer1; }
@@ -130,5 +132,6 @@ private:
     QTimer m_timer2;
     PageLoader m_browser;
     Lookup m_lookup{m_controls, m_boxes, m_browser, m_timer1};
+    StatusLine m_statusLine{m_controls, m_table, m_chaxun, m_search};
     bool m_onSimulator = false;
 };

@@ -25,6 +25,7 @@ void MainForm::createControls()
     for (const QString &counter : {u"Label3"_s, u"Label4"_s, u"Label5"_s})
         c.add(Kind::Label, counter, u"0"_s);
     c.add(Kind::Label, SearchPanel::StatusControl); // failed pages or a failed list
+    c.add(Kind::Label, StatusLine::Control); // run and search progress, rows listed
 
     // Single-domain look-up
     c.add(Kind::TextBox, u"Text2"_s, u"abc.com"_s);

@@ -10,9 +10,9 @@
 #include "fetch/httppage2.h"
 #include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
-#include "platform/eventpump.h"
 #include "model/formmodel.h"
 #include "model/resulttable.h"
+#include "platform/eventpump.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -89,6 +89,7 @@ void Chaxun::command1()
         QueryRow[measure] = 1;
         m_onlyFailed[measure] = false;
     }
+    Q_EMIT runStarted(false);
     StartCheckedQueries();
 }
 
@@ -99,6 +100,7 @@ void Chaxun::retryFailed()
         QueryRow[measure] = 1;
         m_onlyFailed[measure] = true;
     }
+    Q_EMIT runStarted(true);
     StartCheckedQueries();
 }
 
@@ -124,10 +126,15 @@ void Chaxun::startLiveRun(int measure)
 {
     if (stopRequested())
         return;
-    auto *run = new LiveMeasureRun(m_table, columnOf(measure), *m_providers[measure],
-                                   m_onlyFailed[measure], [this] { return stopRequested(); }, this);
+    auto *run = new LiveMeasureRun(
+        m_table, columnOf(measure), *m_providers[measure], m_onlyFailed[measure],
+        [this] { return stopRequested(); }, this);
     m_liveRuns[measure] = run;
     m_active[measure] = true;
+    connect(run, &LiveMeasureRun::measured, this,
+            [this, measure](RowId row, const MeasureValue &value) {
+                Q_EMIT measured(measure, row, value);
+            });
     const quint64 ticket = m_ticket[measure];
     connect(run, &LiveMeasureRun::finished, this, [this, measure, ticket, run] {
         run->deleteLater();
@@ -138,8 +145,6 @@ void Chaxun::startLiveRun(int measure)
     });
     run->start();
 }
-
-
 
 void Chaxun::StartCheckedQueries()
 {
@@ -267,8 +272,8 @@ void Chaxun::startQuery(int measure)
 // the window.
 void Chaxun::skipUnstartableRow(int measure, RowId row)
 {
-    m_table.setValueOfRow(ResultView::Main, row, columnOf(measure),
-                          MeasureValue::failure(Failure{FailureCause::BadRequest, 0, {}}.text()));
+    writeIntoRow(measure, row,
+                 MeasureValue::failure(Failure{FailureCause::BadRequest, 0, {}}.text()));
     const quint64 ticket = m_ticket[measure];
     QMetaObject::invokeMethod(
         this,
@@ -325,8 +330,14 @@ void Chaxun::writeResult(int measure, const QString &text)
 void Chaxun::writeValue(int measure, const MeasureValue &value)
 {
     const quint64 ticket = m_ticket[measure];
-    m_table.setValueOfRow(ResultView::Main, m_fetchedRow[measure], columnOf(measure), value);
+    writeIntoRow(measure, m_fetchedRow[measure], value);
     continueQuery(measure, ticket);
+}
+
+void Chaxun::writeIntoRow(int measure, RowId row, const MeasureValue &value)
+{
+    if (m_table.setValueOfRow(ResultView::Main, row, columnOf(measure), value))
+        Q_EMIT measured(measure, row, value);
 }
 
 // A fetch that failed, or a page that is not the service's, is written as a failure and the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/measurevalue.h"
 #include "model/resultviewmodel.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@ class HTTPPage2;
 class LiveMeasureRun;
 class MeasureProvider;
 class ResultTable;
-struct MeasureValue;
 
 // The query engine: one chain of requests per ticked measure down the main view, one request
 // in flight per measure, each answer cut into the measure's column before the next row is
@@ -65,8 +65,15 @@ public:
     // True while any measure has a request in flight or a step still to take.
     bool isQuerying() const;
 
+Q_SIGNALS:
+    // A run (or a retry of failed cells) started with the ticked measures.
+    void runStarted(bool onlyFailed);
+    // Measure m's value was written into a row, classic or live, answer or failure.
+    void measured(int measure, RowId row, const MeasureValue &value);
+
 private:
     void startMeasure(int measure);
+    void writeIntoRow(int measure, RowId row, const MeasureValue &value);
     void startQuery(int measure);
     void startLiveRun(int measure);
     bool classicFailed(int measure, const QString &page);

@@ -21,8 +21,9 @@ void LiveMeasureRun::start()
 {
     m_running = true;
     if (!m_provider->isConfigured()) {
-        failEveryRow(m_provider->why().isEmpty() ? Failure{FailureCause::NotConfigured, 0, {}}.text()
-                                                 : m_provider->why());
+        failEveryRow(m_provider->why().isEmpty()
+                         ? Failure{FailureCause::NotConfigured, 0, {}}.text()
+                         : m_provider->why());
         return;
     }
     const QPointer<LiveMeasureRun> self(this);
@@ -43,8 +44,10 @@ void LiveMeasureRun::failEveryRow(const QString &reason)
 {
     const MeasureValue failed = MeasureValue::failure(reason);
     for (int row = 1; row <= m_table.RowCount(ResultView::Main); ++row) {
-        if (!m_onlyFailed || m_table.isFailed(ResultView::Main, row, m_column))
+        if (!m_onlyFailed || m_table.isFailed(ResultView::Main, row, m_column)) {
             m_table.setValue(ResultView::Main, row, m_column, failed);
+            Q_EMIT measured(m_table.rowId(ResultView::Main, row), failed);
+        }
     }
     m_running = false;
     Q_EMIT finished();
@@ -92,7 +95,8 @@ void LiveMeasureRun::batchDone(const QList<RowId> &rows, const QList<MeasureValu
         const MeasureValue value = i < values.size()
             ? values[i]
             : MeasureValue::failure(Failure{FailureCause::Unparsable, 0, {}}.text());
-        m_table.setValueOfRow(ResultView::Main, rows[i], m_column, value);
+        if (m_table.setValueOfRow(ResultView::Main, rows[i], m_column, value))
+            Q_EMIT measured(rows[i], value);
     }
     m_answered += int(rows.size());
     // From the event loop: a provider that answers at once must not nest a call per batch, and

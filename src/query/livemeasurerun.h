@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/measurevalue.h"
 #include "model/resultviewmodel.h"
 
 #include <QObject>
@@ -30,11 +31,13 @@ public:
 
 Q_SIGNALS:
     void finished();
+    // A value was written into a row (which may be gone by then: nothing was written).
+    void measured(RowId row, const MeasureValue &value);
 
 private:
     void dispatch();
     void failEveryRow(const QString &reason);
-    void batchDone(const QList<RowId> &rows, const QList<struct MeasureValue> &values);
+    void batchDone(const QList<RowId> &rows, const QList<MeasureValue> &values);
     void finishIfDone();
 
     ResultTable &m_table;

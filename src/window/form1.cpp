@@ -64,6 +64,12 @@ Form1::Form1(MainForm &form, QWidget *parent)
     bottom->addWidget(hint, 1);
     bottom->addWidget(searchStatus);
     layout->addLayout(bottom);
+    // Progress of a run or a search, and the rows listed: a status bar's line.
+    QLabel *statusLine = boundLabel(StatusLine::Control);
+    statusLine->setFrameShape(QFrame::StyledPanel);
+    statusLine->setFrameShadow(QFrame::Sunken);
+    statusLine->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(statusLine);
 
     m_importPanel = buildImportPanel();
     resize(ClientSize);
