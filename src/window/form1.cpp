@@ -60,16 +60,18 @@ Form1::Form1(MainForm &form, QWidget *parent)
     // The search's failed pages or failed list, on the hint's line so it is seen at once.
     QLabel *searchStatus = boundLabel(SearchPanel::StatusControl);
     searchStatus->setStyleSheet(u"color: "_s + ResultTableView::failureColour().name() + u';');
-    auto *bottom = row();
-    bottom->addWidget(hint, 1);
-    bottom->addWidget(searchStatus);
-    layout->addLayout(bottom);
-    // Progress of a run or a search, and the rows listed: a status bar's line.
+    // Progress of a run or a search, and the rows listed: a status bar's line, sharing the
+    // hint's row so the window keeps its size; a long line is cut, its tooltip holds it all.
     QLabel *statusLine = boundLabel(StatusLine::Control);
-    statusLine->setFrameShape(QFrame::StyledPanel);
-    statusLine->setFrameShadow(QFrame::Sunken);
-    statusLine->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(statusLine);
+    statusLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    connect(m_form.control(StatusLine::Control), &FormControl::textChanged, statusLine,
+            &QLabel::setToolTip);
+    auto *bottom = row();
+    bottom->addWidget(hint);
+    bottom->addWidget(searchStatus);
+    bottom->addWidget(statusLine, 1);
+    layout->addLayout(bottom);
 
     m_importPanel = buildImportPanel();
     resize(ClientSize);
