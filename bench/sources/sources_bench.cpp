@@ -70,9 +70,9 @@ void BM_DeletionFileIntoTable(benchmark::State &state)
     SearchPanel panel(form.controls());
     form.control(u"Option2_4"_s)->click(); // .cn, all lengths, letters and digits
     for (auto _ : state) {
-        const QStringList kept = DeletionFile::screen(DeletionFile::collectCandidates(file), panel);
-        for (const QString &name : kept)
-            form.table().AppendRow(ResultView::Main, name);
+        DeletionFile::screenFile(file, panel, [&form](QStringView name) {
+            form.table().AppendRow(ResultView::Main, name.toString());
+        });
         state.PauseTiming();
         state.counters["rows"] = double(form.table().RowCount(ResultView::Main));
         form.table().Clear(ResultView::Main);
@@ -139,7 +139,8 @@ void BM_ScreenMillionLines(benchmark::State &state)
         state.PauseTiming();
         const long before = resetPeak();
         state.ResumeTiming();
-        kept = DeletionFile::screen(DeletionFile::collectCandidates(file.text), panel).size();
+        kept = 0;
+        DeletionFile::screenFile(file.text, panel, [&kept](QStringView) { ++kept; });
         state.PauseTiming();
         peakKb = std::max(peakKb, statusKb("VmHWM") - before);
         state.ResumeTiming();
