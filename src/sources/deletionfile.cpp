@@ -8,8 +8,6 @@
 #include <iterator>
 #include <optional>
 
-using namespace Qt::StringLiterals;
-
 namespace DeletionFile {
 namespace {
 
