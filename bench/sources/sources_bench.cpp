@@ -133,27 +133,29 @@ void BM_ScreenMillionLines(benchmark::State &state)
     MainForm form(boxes);
     SearchPanel panel(form.controls());
     form.control(u"Option2_4"_s)->click(); // .cn, all lengths, letters and digits
-    qsizetype kept = 0;
+    qsizetype kept = 0, candidates = 0;
     long peakKb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const long before = resetPeak();
         state.ResumeTiming();
         kept = 0;
-        DeletionFile::screenFile(file.text, panel, [&kept](QStringView) { ++kept; });
+        candidates = DeletionFile::screenFile(file.text, panel, [&kept](QStringView) { ++kept; });
         state.PauseTiming();
         peakKb = std::max(peakKb, statusKb("VmHWM") - before);
         state.ResumeTiming();
     }
+    state.counters["candidates"] = double(candidates); // grep's lines
     state.counters["kept"] = double(kept);
     state.counters["file_MB"] = double(file.text.size() * sizeof(QChar)) / (1024.0 * 1024.0);
     state.counters["rss_peak_growth_MB"] = double(peakKb) / 1024.0;
 }
 BENCHMARK(BM_ScreenMillionLines)->Unit(benchmark::kMillisecond);
 
-// The tool a user would reach for: grep counting the lines that hold a .cn or .com.cn name, on
-// the same file as bytes (in the C locale, its fastest). Its start-up is in the figure, a
-// millisecond or so.
+// The floor: grep counting the lines that hold a .cn or .com.cn name by the collector's own
+// rule (its count is the screen's candidates), on the same file as bytes, in the C locale where
+// it is fastest. It reads the file from the page cache; its start, a millisecond or so, is in
+// the figure. The screen of the million lines is to stay within twice this time.
 void BM_GrepFloor(benchmark::State &state)
 {
     const MillionLineFile &file = millionLineFile();
