@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <fstream>
+#include <string>
+
 namespace {
 
 constexpr int DayOfDrops = 100'000;
@@ -27,9 +30,24 @@ const QString Measures[ResultColumn::MeasureCount] = {QStringLiteral("1230000"),
                                                       QStringLiteral("京ICP备08001234号-1"),
                                                       QStringLiteral("你好世界")};
 
+// Bytes the program holds from malloc: the heap's chunks in use plus the blocks glibc maps on
+// their own (a row vector of a million rows is one such block, outside uordblks).
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Resident memory in KB, from /proc.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
 }
 
 void BM_AppendRows(benchmark::State &state)
@@ -70,13 +88,15 @@ void BM_SetEightMeasuresOfEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_SetEightMeasuresOfEveryRow)->Arg(DayOfDrops)->Unit(benchmark::kMillisecond);
 
-// Heap held by a full table: 100,000 rows with all eight measures set.
+// Memory held by a full table: a day of rows, and a million, with all eight measures set. The
+// resident growth is the cross-check of the malloc figure.
 void BM_FullTableHeap(benchmark::State &state)
 {
     const QStringList names = domains(int(state.range(0)));
-    double megabytes = 0;
+    double megabytes = 0, residentMegabytes = 0;
     for (auto _ : state) {
         const size_t before = heapInUse();
+        const long residentBefore = residentKb();
         auto table = std::make_unique<ResultTable>();
         table->SetUpColumns(ResultView::Main);
         for (const QString &name : names)
@@ -87,10 +107,16 @@ void BM_FullTableHeap(benchmark::State &state)
                                Measures[measure]);
         }
         megabytes = double(heapInUse() - before) / (1024.0 * 1024.0);
+        residentMegabytes = double(residentKb() - residentBefore) / 1024.0;
         benchmark::DoNotOptimize(table.get());
     }
     state.counters["table_MB"] = megabytes;
+    state.counters["rss_growth_MB"] = residentMegabytes;
 }
-BENCHMARK(BM_FullTableHeap)->Arg(DayOfDrops)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullTableHeap)
+    ->Arg(DayOfDrops)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

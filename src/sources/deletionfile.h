@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class SearchPanel;
 
 // Reading the registry's daily deletion file and screening its names.
@@ -19,5 +21,11 @@ qsizetype characterCount(QStringView text);
 
 // The candidates that pass the panel's type, suffix and length choices, in order.
 QStringList screen(const QStringList &candidates, const SearchPanel &panel);
+
+// Both in one pass over the file, holding no name that does not pass: calls keep(name) for
+// each candidate that passes, in file order (the view lasts only for the call), and returns
+// the number of candidates, passing or not.
+qsizetype screenFile(QStringView file, const SearchPanel &panel,
+                     const std::function<void(QStringView name)> &keep);
 
 } // namespace DeletionFile

@@ -39,7 +39,6 @@ QStringList Guonei::dateChoices(QDate) const
 
 void Guonei::fenx()
 {
-    List3.clear();
     // A typed date names no file: fetch nothing rather than an earlier search's file.
     const QString path = fileForDate(m_panel.dateText());
     m_panel.setSearchStatus(path.isEmpty() ? u"没有这一天的删除列表"_s : QString());
@@ -76,13 +75,13 @@ void Guonei::pr1_HttpEvent(QString &PageText)
         m_panel.reportListFailure(*failure);
         return;
     }
-    List3 = DeletionFile::collectCandidates(PageText);
-    AddCandidateRows();
+    AddCandidateRows(PageText);
 }
 
-void Guonei::AddCandidateRows()
+void Guonei::AddCandidateRows(QStringView file)
 {
-    for (const QString &name : DeletionFile::screen(List3, m_panel))
-        m_table.AppendRow(ResultView::Main, name);
+    DeletionFile::screenFile(file, m_panel, [this](QStringView name) {
+        m_table.AppendRow(ResultView::Main, name.toString());
+    });
     m_panel.setCounters(1, 1, m_table.RowCount(ResultView::Main));
 }

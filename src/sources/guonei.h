@@ -36,12 +36,12 @@ public:
     void start() override { fenx(); }
 
     QString ListUrl;
-    QStringList List3;
 
 private:
     void FetchDeletionList();
     void pr1_HttpEvent(QString &PageText);
-    void AddCandidateRows();
+    // Screens the file as it reads it: only the names that pass are ever held, as rows.
+    void AddCandidateRows(QStringView file);
 
     SearchPanel &m_panel;
     ResultTable &m_table;

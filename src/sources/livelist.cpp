@@ -136,11 +136,12 @@ void LiveList::addRows(const QByteArray &body)
         const std::optional<QString> text = DropLists::decodeRegistryFile(body);
         if (!text)
             return fail({FailureCause::Unparsable, 0, u"neither UTF-8 nor GB18030"_s});
-        const QStringList candidates = DeletionFile::collectCandidates(*text);
+        // Only the names that pass are held.
+        const qsizetype candidates = DeletionFile::screenFile(
+            *text, m_panel, [&names](QStringView name) { names << name.toString(); });
         // Every day's file lists names; a file without one is not the file.
-        if (candidates.isEmpty())
+        if (candidates == 0)
             return fail({FailureCause::Unparsable, 0, u"no .cn names in the file"_s});
-        names = DeletionFile::screen(candidates, m_panel);
         break;
     }
     case Kind::Pool:
@@ -173,8 +174,9 @@ void LiveList::finishWithout(const QList<DropLists::DatedName> &listed, QDate da
         if (!last.isValid() || name.date > last)
             last = name.date;
     }
-    const bool dayListed = std::any_of(listed.begin(), listed.end(),
-                                       [day](const DropLists::DatedName &n) { return n.date == day; });
+    const bool dayListed
+        = std::any_of(listed.begin(), listed.end(),
+                      [day](const DropLists::DatedName &n) { return n.date == day; });
     if (first.isValid() && !dayListed)
         m_panel.setSearchStatus(u"列表中没有 %1 删除的域名（列表日期：%2 至 %3）"_s.arg(
             DateLists::formatDate(day), DateLists::formatDate(first), DateLists::formatDate(last)));

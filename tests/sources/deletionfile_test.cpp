@@ -1,8 +1,8 @@
 #include "sources/deletionfile.h"
 #include "sources/searchpanel.h"
 
-#include "platform/recorders.h"
 #include "form/mainform.h"
+#include "platform/recorders.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -114,6 +114,66 @@ TEST_F(DeletionScreenTest, TypeTicks)
 TEST_F(DeletionScreenTest, AnInternationalSuffixChosenMeanwhileListsNothing)
 {
     EXPECT_EQ(screen({u"Option2_1"_s}), QStringList());
+}
+
+// Screening as the file is read lists what collecting every candidate and then screening them
+// lists, on a file with every kind of line the registry writes and a few it might.
+TEST(DeletionFile, ScreeningTheFileListsWhatScreeningItsCandidatesLists)
+{
+    const QString file = u"2011年8月19日删除域名列表\r\n"
+                         u"日期：2011-8-19\r\n"
+                         u"\r\n"
+                         u"[abcd.cn]\r\n"
+                         u"abcd.com.cn\r\n[ab.com.cn]\r\na.com.cn\r\n"
+                         u"abc.net.cn\r\nabc.bj.cn\r\n"
+                         u"8888.cn\r\n"
+                         u"[1234.cn]\n" // a line feed alone
+                         u"a8888.cn\r\n中国人.cn\r\n[中国人民.cn]\r\n𠀀𠀁𠀂𠀃.cn\r\n"
+                         u"  [blank.cn]\r\n" // blanks stay part of the name
+                         u"ab[c]d.cn\r\n" // brackets inside the name go too
+                         u"[ab].cn\r\n"
+                         u"a.cn\r\n"
+                         u"www.abcd.cn\r\n" // second part "abcd": not a candidate
+                         u"abcde.cn.x\r\n"
+                         u"x.y.com.cn\r\n" // a candidate for ".com.cn" but of neither suffix
+                         u"1e5.cn\r\n"
+                         u"abcd.cn"_s; // no line end
+    const qsizetype candidates = 18;
+    const QString blank = u"  blank.cn"_s;
+    struct Case
+    {
+        QStringList clicks;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {{u"Option2_4"_s}, // .cn, all lengths, letters and digits
+         {u"abcd.cn"_s, u"8888.cn"_s, u"1234.cn"_s, u"a8888.cn"_s, u"中国人.cn"_s, u"中国人民.cn"_s,
+          u"𠀀𠀁𠀂𠀃.cn"_s, blank, u"abcd.cn"_s, u"ab.cn"_s, u"abcde.cn.x"_s, u"1e5.cn"_s,
+          u"abcd.cn"_s}},
+        {{u"Option2_4"_s, u"Option1_0"_s}, // .cn, four characters
+         {u"abcd.cn"_s, u"8888.cn"_s, u"1234.cn"_s, u"中国人民.cn"_s, u"𠀀𠀁𠀂𠀃.cn"_s,
+          u"abcd.cn"_s, u"abcd.cn"_s}},
+        {{u"Option2_5"_s}, {u"abcd.com.cn"_s, u"ab.com.cn"_s}},
+        {{u"Option2_4"_s, u"Check1_0"_s}, {u"8888.cn"_s, u"1234.cn"_s}}, // digits only
+        {{u"Option2_4"_s, u"Check1_1"_s}, // letters only
+         {u"abcd.cn"_s, u"a8888.cn"_s, u"中国人.cn"_s, u"中国人民.cn"_s, u"𠀀𠀁𠀂𠀃.cn"_s, blank,
+          u"abcd.cn"_s, u"ab.cn"_s, u"abcde.cn.x"_s, u"1e5.cn"_s, u"abcd.cn"_s}},
+        {{u"Option2_0"_s}, {}}, // an international suffix
+    };
+    for (const Case &c : cases) {
+        RecordingMessageBoxes boxes;
+        MainForm form(boxes);
+        SearchPanel panel(form.controls());
+        for (const QString &name : c.clicks)
+            form.control(name)->click();
+        QStringList listed;
+        EXPECT_EQ(DeletionFile::screenFile(file, panel,
+                                           [&](QStringView name) { listed << name.toString(); }),
+                  candidates);
+        EXPECT_EQ(listed, c.listed) << qPrintable(c.clicks.join(u' '));
+        EXPECT_EQ(DeletionFile::screen(DeletionFile::collectCandidates(file), panel), c.listed)
+            << qPrintable(c.clicks.join(u' '));
+    }
 }
 
 } // namespace

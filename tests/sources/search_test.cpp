@@ -173,10 +173,7 @@ TEST_F(DomesticSearchTest, AFileThatDidNotComeSaysWhyAndIsNoEmptyDay)
     for (const Answer &c : cases) {
         search();
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] {
-                return form.guonei().List3.size() > 0
-                    || !text(SearchPanel::StatusControl).isEmpty();
-            },
+            [this] { return !domains().isEmpty() || !text(SearchPanel::StatusControl).isEmpty(); },
             5000));
         EXPECT_EQ(text(SearchPanel::StatusControl), c.said);
         if (c.said.isEmpty())

@@ -456,14 +456,16 @@ int deletionRun(qint64 megabytes)
     body.clear();
     QElapsedTimer wall;
     wall.start();
-    const QStringList candidates = DeletionFile::collectCandidates(text);
+    const qsizetype candidates = DeletionFile::collectCandidates(text).size();
     const double collect = wall.elapsed() / 1000.0;
     SearchPanel panel(controls);
-    const QStringList kept = DeletionFile::screen(candidates, panel);
+    qsizetype kept = 0;
+    wall.restart();
+    DeletionFile::screenFile(text, panel, [&kept](QStringView) { ++kept; });
     std::printf("collector on %lld MB of text: %lld candidates, %lld kept\n", megabytes,
-                qint64(candidates.size()), qint64(kept.size()));
+                qint64(candidates), qint64(kept));
     report("  collect", collect, "s");
-    report("  collect and screen", wall.elapsed() / 1000.0, "s");
+    report("  screen as read", wall.elapsed() / 1000.0, "s");
 
     // Degenerate files of the same size: one line without an end, and line ends only.
     const qint64 chars = megabytes << 20;
