@@ -64,7 +64,9 @@ void BM_SortByNumericColumn(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * DayOfDrops);
 }
-BENCHMARK(BM_SortByNumericColumn)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_SortByNumericColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Back to the rows' own order.
@@ -80,7 +82,9 @@ void BM_ShowOwnOrder(benchmark::State &state)
         open.view->viewport()->repaint();
     }
 }
-BENCHMARK(BM_ShowOwnOrder)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_ShowOwnOrder)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace

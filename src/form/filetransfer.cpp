@@ -36,8 +36,8 @@ void FileTransfer::exportFile_Click()
     QString filter;
     const QString suggested
         = u"域名-"_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".csv"_s;
-    QString path = m_dialogs->saveFileName(u"导出到文件"_s, suggested, {CsvFilter, TextFilter},
-                                           &filter);
+    QString path
+        = m_dialogs->saveFileName(u"导出到文件"_s, suggested, {CsvFilter, TextFilter}, &filter);
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -52,20 +52,22 @@ void FileTransfer::exportFile_Click()
     // Written aside and renamed at the end: a failed write never leaves half a file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_boxes.information(u"提示"_s, u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path),
-                                                                 file.errorString()));
+        m_boxes.information(
+            u"提示"_s,
+            u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
-    m_boxes.information(u"提示"_s, u"已导出 %1 行到 %2。"_s.arg(shown.rowCount())
-                                       .arg(QDir::toNativeSeparators(path)));
+    m_boxes.information(
+        u"提示"_s,
+        u"已导出 %1 行到 %2。"_s.arg(shown.rowCount()).arg(QDir::toNativeSeparators(path)));
 }
 
 void FileTransfer::importFile_Click()
 {
     if (!m_dialogs)
         return;
-    const QString path = m_dialogs->openFileName(
-        u"从文件导入域名"_s, {u"域名列表 (*.txt *.csv)"_s, u"所有文件 (*)"_s});
+    const QString path = m_dialogs->openFileName(u"从文件导入域名"_s,
+                                                 {u"域名列表 (*.txt *.csv)"_s, u"所有文件 (*)"_s});
     if (!path.isEmpty())
         importFile(path);
 }
@@ -81,8 +83,9 @@ void FileTransfer::importFile(const QString &path)
     // Read with the bound, not by the stated size: a pipe or device states none.
     const QByteArray bytes = file.read(MaxImportBytes + 1);
     if (bytes.size() > MaxImportBytes) {
-        m_boxes.information(u"提示"_s, u"文件 %1 超过 %2 MB，没有导入。"_s.arg(shownPath).arg(
-                                          MaxImportBytes / (1024 * 1024)));
+        m_boxes.information(
+            u"提示"_s,
+            u"文件 %1 超过 %2 MB，没有导入。"_s.arg(shownPath).arg(MaxImportBytes / (1024 * 1024)));
         return;
     }
     m_importer.replaceMainView(TableFile::namesOf(bytes));

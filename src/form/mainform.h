@@ -136,10 +136,9 @@ private:
     RowActions m_rowActions{m_controls, m_table, m_opener};
     ResultSortModel m_sortedMain{*m_table.model(ResultView::Main)};
     ResultSortModel m_sortedFiltered{*m_table.model(ResultView::Filtered)};
-    FileTransfer m_fileTransfer{m_table, [this](ResultView view) -> const ResultSortModel & {
-                                    return sortedRows(view);
-                                },
-                                m_exportImport, m_boxes};
+    FileTransfer m_fileTransfer{
+        m_table, [this](ResultView view) -> const ResultSortModel & { return sortedRows(view); },
+        m_exportImport, m_boxes};
     UpdateCheck m_updateCheck{m_boxes, m_opener};
     QTimer m_timer1;
     QTimer m_timer2;

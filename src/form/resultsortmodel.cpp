@@ -197,8 +197,7 @@ QModelIndex ResultSortModel::mapFromSource(const QModelIndex &sourceIndex) const
 
 QModelIndex ResultSortModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0
-        || column >= columnCount())
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
     return createIndex(row, column);
 }

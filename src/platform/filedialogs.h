@@ -12,7 +12,8 @@ public:
     // The file to write, or empty when the user cancelled. `filters` are dialog filters such as
     // "CSV 文件 (*.csv)"; `chosenFilter` names the one the user picked.
     virtual QString saveFileName(const QString &title, const QString &suggestedName,
-                                 const QStringList &filters, QString *chosenFilter) = 0;
+                                 const QStringList &filters, QString *chosenFilter)
+        = 0;
     // The file to read, or empty when the user cancelled.
     virtual QString openFileName(const QString &title, const QStringList &filters) = 0;
 };

@@ -241,8 +241,8 @@ QWidget *Form1::buildResultArea()
 {
     ResultTable &table = m_form.table();
     m_mainView = new ResultTableView(table, m_form.sortedRows(ResultView::Main), ResultView::Main);
-    m_filteredView = new ResultTableView(table, m_form.sortedRows(ResultView::Filtered),
-                                         ResultView::Filtered);
+    m_filteredView
+        = new ResultTableView(table, m_form.sortedRows(ResultView::Filtered), ResultView::Filtered);
     auto *views = new QWidget;
     m_views = new QStackedLayout(views);
     m_views->addWidget(m_mainView);

@@ -177,8 +177,11 @@ TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
          {u"1000"_s, u"1001"_s},
          {u"1001"_s}},
         {u"百度收录大于"_s, u" 5 "_s, ResultColumn::BaiduIndex, {u"5"_s, u"6"_s}, {u"6"_s}},
-        {u"百度收录大于"_s, u"5000"_s, ResultColumn::BaiduIndex,
-         {u"2345万"_s, u"1,234"_s, u"1.2万"_s, u"12,345"_s}, {u"2345万"_s, u"1.2万"_s, u"12,345"_s}},
+        {u"百度收录大于"_s,
+         u"5000"_s,
+         ResultColumn::BaiduIndex,
+         {u"2345万"_s, u"1,234"_s, u"1.2万"_s, u"12,345"_s},
+         {u"2345万"_s, u"1.2万"_s, u"12,345"_s}},
         // Below zero even the cells that read as 0 are copied.
         {u"百度收录大于"_s,
          u"-1"_s,

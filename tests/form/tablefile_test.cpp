@@ -3,8 +3,8 @@
 #include "form/tablefile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -27,10 +27,11 @@ TEST(TableFile, CsvHasEveryColumnUnderItsShownHeaderInTheShownOrder)
 
     const QByteArray file = TableFile::csv(shown);
     ASSERT_TRUE(file.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(QString::fromUtf8(file.mid(3)),
-              u"号,查询域名,百度收录,百度反链,PR值,雅虎反链,Tranco排名,域名注册,域名备案,百度相近词\r\n"
-              "1,a.cn,1,,,,失败,,,\r\n"
-              "0,b.cn,2,,,,,,,\"say \"\"hi\"\", ok\"\r\n"_s);
+    EXPECT_EQ(
+        QString::fromUtf8(file.mid(3)),
+        u"号,查询域名,百度收录,百度反链,PR值,雅虎反链,Tranco排名,域名注册,域名备案,百度相近词\r\n"
+        "1,a.cn,1,,,,失败,,,\r\n"
+        "0,b.cn,2,,,,,,,\"say \"\"hi\"\", ok\"\r\n"_s);
     EXPECT_EQ(TableFile::domains(shown), "a.cn\r\nb.cn\r\n");
 }
 
@@ -43,14 +44,10 @@ TEST(TableFile, FieldsAreQuotedWhereNeededAndFormulasKeptAsText)
         QString field;
     };
     const Case cases[] = {
-        {u"abc.com"_s, false, u"abc.com"_s},
-        {u"1,234"_s, false, u"\"1,234\""_s},
-        {u"a\r\nb"_s, false, u"\"a\r\nb\""_s},
-        {u"=HYPERLINK(1)"_s, false, u"'=HYPERLINK(1)"_s},
-        {u"+1+2"_s, false, u"'+1+2"_s},
-        {u"@x"_s, false, u"'@x"_s},
-        {u"-cmd,x"_s, false, u"\"'-cmd,x\""_s},
-        {u"京ICP备123号-1"_s, false, u"京ICP备123号-1"_s},
+        {u"abc.com"_s, false, u"abc.com"_s},    {u"1,234"_s, false, u"\"1,234\""_s},
+        {u"a\r\nb"_s, false, u"\"a\r\nb\""_s},  {u"=HYPERLINK(1)"_s, false, u"'=HYPERLINK(1)"_s},
+        {u"+1+2"_s, false, u"'+1+2"_s},         {u"@x"_s, false, u"'@x"_s},
+        {u"-cmd,x"_s, false, u"\"'-cmd,x\""_s}, {u"京ICP备123号-1"_s, false, u"京ICP备123号-1"_s},
         {u"anything"_s, true, u"失败"_s},
     };
     for (const Case &c : cases)

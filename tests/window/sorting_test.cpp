@@ -34,7 +34,7 @@ protected:
 
         ResultTable &table = form.table();
         const std::pair<QString, QString> rows[] = {
-            {u"fail.cn"_s, u"!"_s}, {u"wan.cn"_s, u"2万"_s},  {u"empty.cn"_s, u""_s},
+            {u"fail.cn"_s, u"!"_s}, {u"wan.cn"_s, u"2万"_s},   {u"empty.cn"_s, u""_s},
             {u"x.cn"_s, u"X"_s},    {u"big.cn"_s, u"9,000"_s}, {u"none.cn"_s, u"无"_s},
             {u"two.cn"_s, u"2"_s},
         };
@@ -52,7 +52,8 @@ protected:
     void clickHeader(QTableView *view, int column)
     {
         QHeaderView *header = view->horizontalHeader();
-        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+        const QPoint centre(header->sectionViewportPosition(column)
+                                + header->sectionSize(column) / 2,
                             header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
     }
