@@ -113,6 +113,66 @@ std::optional<double> leadingNumber(QStringView text)
     return toDouble(scan);
 }
 
+std::optional<double> cellCount(QStringView text)
+{
+    const QStringView cell = trimBlanks(text);
+    // Units descend: an amount of 亿, then of 万, then ones; each amount may group its digits
+    // with commas and carry a decimal part.
+    double total = 0;
+    qsizetype i = 0;
+    bool any = false;
+    int lastUnit = 3; // 2: 亿, 1: 万, 0: ones
+    while (i < cell.size()) {
+        QVarLengthArray<char, 32> digits;
+        bool point = false;
+        bool groupedWell = true;
+        qsizetype sinceComma = -1;
+        for (; i < cell.size(); ++i) {
+            const char16_t c = cell[i].unicode();
+            if (isDigit(c)) {
+                digits.append(char(c));
+                if (sinceComma >= 0 && !point)
+                    ++sinceComma;
+            } else if (c == u',' && !point && !digits.isEmpty()
+                       && (sinceComma < 0 || sinceComma == 3)) {
+                sinceComma = 0;
+            } else if (c == u'.' && !point && !digits.isEmpty()) {
+                groupedWell = sinceComma < 0 || sinceComma == 3;
+                point = true;
+                digits.append('.');
+            } else {
+                break;
+            }
+        }
+        if (sinceComma >= 0 && !point && sinceComma != 3)
+            groupedWell = false;
+        if (digits.isEmpty() || digits.back() == '.' || !groupedWell)
+            return std::nullopt;
+        double amount = 0;
+        const auto [end, error]
+            = std::from_chars(digits.constData(), digits.constData() + digits.size(), amount);
+        if (error != std::errc() || end != digits.constData() + digits.size())
+            return std::nullopt;
+        int unit = 0;
+        if (i < cell.size()) {
+            unit = cell[i] == u'亿' ? 2 : cell[i] == u'万' ? 1 : -1;
+            if (unit < 0)
+                return std::nullopt;
+            ++i;
+        }
+        if (unit >= lastUnit)
+            return std::nullopt;
+        lastUnit = unit;
+        total += amount * (unit == 2 ? 1e8 : unit == 1 ? 1e4 : 1);
+        any = true;
+        if (unit == 0)
+            break;
+    }
+    if (!any || i != cell.size())
+        return std::nullopt;
+    return total;
+}
+
 QStringView trimSpaces(QStringView text)
 {
     qsizetype begin = 0;

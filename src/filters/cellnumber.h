@@ -18,6 +18,11 @@ std::optional<double> threshold(QStringView text);
 // not fit a double.
 std::optional<double> leadingNumber(QStringView text);
 
+// The count a whole cell states, as the services print counts: plain digits, "1,234" with
+// group commas, a decimal part, or Chinese units ("2345万", "1.2万", "1亿2345万"). Blanks at
+// either end are allowed. Empty for anything else ("", "X", "无", "失败", "8888.cn", "12abc").
+std::optional<double> cellCount(QStringView text);
+
 // The text without the spaces at either end.
 QStringView trimSpaces(QStringView text);
 

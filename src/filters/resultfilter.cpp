@@ -50,7 +50,11 @@ bool meets(Test test, std::optional<double> threshold, QStringView cell)
     const QStringView trimmed = CellNumber::trimSpaces(cell);
     switch (test) {
     case Test::GreaterThan: {
-        const std::optional<double> value = CellNumber::leadingNumber(trimmed);
+        // A count as the services print it ("2345万", "1,234") is read whole, as sorting reads
+        // it; any other cell by its leading number.
+        std::optional<double> value = CellNumber::cellCount(trimmed);
+        if (!value)
+            value = CellNumber::leadingNumber(trimmed);
         return threshold && value && *value > *threshold;
     }
     case Test::RankBelow: {

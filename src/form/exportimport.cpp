@@ -118,6 +118,11 @@ void ExportImport::Command14_Click()
     const QString text = m_controls.control(u"Text4"_s)->text();
     DomainLines lines;
     lines.addText(withoutHint(text));
+    replaceMainView(lines);
+}
+
+void ExportImport::replaceMainView(const DomainLines &lines)
+{
     if (lines.domains().isEmpty()) {
         // The table stays as it is: nothing would replace it.
         m_boxes.information(u"提示"_s, u"没有可添加的域名，跳过 %1 行。"_s.arg(lines.skipped()));

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class Clipboard;
+class DomainLines;
 class FormModel;
 class MessageBoxes;
 class ResultTable;
@@ -31,6 +32,8 @@ public:
     // 确认添加: the cleaned names replace the main view and a box says how many came and how
     // many lines were skipped; when none came, the table and the panel stay.
     void Command14_Click();
+    // What 确认添加 does with the cleaned names, from the box or from a file.
+    void replaceMainView(const DomainLines &lines);
     void Command15_Click(); // 清空
     void Command16_Click(); // 关 闭
 

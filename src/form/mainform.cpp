@@ -23,6 +23,7 @@ MainForm::MainForm(const Desktop &desktop, SearchRequest::Clock today, QObject *
     , m_opener(desktop.opener)
     , m_today(std::move(today))
 {
+    m_fileTransfer.setDialogs(desktop.fileDialogs);
     setUp();
 }
 
@@ -91,6 +92,10 @@ void MainForm::connectCommands()
     };
     for (const auto &[name, handler] : exportImport)
         connect(control(name), &FormControl::clicked, &m_exportImport, handler);
+    connect(control(FileTransfer::ExportButton), &FormControl::clicked, &m_fileTransfer,
+            &FileTransfer::exportFile_Click);
+    connect(control(FileTransfer::ImportButton), &FormControl::clicked, &m_fileTransfer,
+            &FileTransfer::importFile_Click);
 }
 
 // The flag is cleared before the engine first reads it, and the engine writes the main view.

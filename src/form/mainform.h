@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportimport.h"
+#include "filetransfer.h"
 #include "filters/compositionfilter.h"
 #include "filters/resultfilter.h"
 #include "model/formmodel.h"
@@ -8,6 +9,7 @@
 #include "platform/pageloader.h"
 #include "platform/recorders.h"
 #include "query/chaxun.h"
+#include "resultsortmodel.h"
 #include "rowactions.h"
 #include "statusline.h"
 #include "sources/guoji.h"
@@ -28,6 +30,7 @@ struct Desktop
     MessageBoxes &boxes;
     Clipboard &clipboard;
     UrlOpener &opener;
+    FileDialogs *fileDialogs = nullptr; // the window gives its own when this is null
 };
 
 // What start-up needs from the platform around the window.
@@ -85,6 +88,12 @@ public:
     ExportImport &exportImport() { return m_exportImport; }
     RowActions &rowActions() { return m_rowActions; }
     StatusLine &statusLine() { return m_statusLine; }
+    FileTransfer &fileTransfer() { return m_fileTransfer; }
+    // The order in which a view shows its rows; the rows themselves never move.
+    ResultSortModel &sortedRows(ResultView view)
+    {
+        return view == ResultView::Main ? m_sortedMain : m_sortedFiltered;
+    }
 
     QString windowTitle() const;
     QTimer &timer1() { return m_timer1; }
@@ -127,6 +136,11 @@ private:
     ResultFilter m_resultFilter{m_controls, m_table};
     ExportImport m_exportImport{m_controls, m_table, m_clipboard, m_boxes};
     RowActions m_rowActions{m_controls, m_table, m_opener};
+    ResultSortModel m_sortedMain{*m_table.model(ResultView::Main)};
+    ResultSortModel m_sortedFiltered{*m_table.model(ResultView::Filtered)};
+    FileTransfer m_fileTransfer{
+        m_table, [this](ResultView view) -> const ResultSortModel & { return sortedRows(view); },
+        m_exportImport, m_boxes};
     UpdateCheck m_updateCheck{m_boxes, m_opener};
     QTimer m_timer1;
     QTimer m_timer2;

@@ -66,6 +66,8 @@ void MainForm::createControls()
                {u"百度收录"_s, u"百度反链"_s, u"PR值"_s, u"雅虎反链"_s, u"备案"_s, u"百度词"_s});
     c.add(Kind::Button, u"Command7"_s, u"确认导出"_s);
     c.add(Kind::Button, u"Command8"_s, u"手动导入"_s);
+    c.add(Kind::Button, FileTransfer::ExportButton, u"导出文件…"_s);
+    c.add(Kind::Button, FileTransfer::ImportButton, u"导入文件…"_s);
     c.add(Kind::Panel, ImportPanel);
     c.add(Kind::TextBox, u"Text4"_s, ExportImport::Hint);
     c.add(Kind::Button, u"Command14"_s, u"确认添加"_s);

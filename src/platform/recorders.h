@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipboard.h"
+#include "filedialogs.h"
 #include "messageboxes.h"
 #include "urlopener.h"
 
@@ -57,4 +58,46 @@ public:
 
 private:
     QList<QUrl> m_opened;
+};
+
+// Answers each dialog with the next queued file name and filter; an empty queue is a cancel.
+class RecordingFileDialogs : public FileDialogs
+{
+public:
+    struct Asked
+    {
+        bool save;
+        QString title;
+        QString suggestedName;
+        QStringList filters;
+    };
+
+    QString saveFileName(const QString &title, const QString &suggestedName,
+                         const QStringList &filters, QString *chosenFilter) override
+    {
+        m_asked.append({true, title, suggestedName, filters});
+        if (m_answers.isEmpty())
+            return {};
+        const auto [name, filter] = m_answers.dequeue();
+        if (chosenFilter)
+            *chosenFilter = filter.isEmpty() && !filters.isEmpty() ? filters.first() : filter;
+        return name;
+    }
+    QString openFileName(const QString &title, const QStringList &filters) override
+    {
+        m_asked.append({false, title, {}, filters});
+        return m_answers.isEmpty() ? QString() : m_answers.dequeue().first;
+    }
+
+    // The next dialog's answer: a file name and, for saving, the filter chosen (the first
+    // filter when empty).
+    void setNextAnswer(const QString &fileName, const QString &filter = {})
+    {
+        m_answers.enqueue({fileName, filter});
+    }
+    const QList<Asked> &asked() const { return m_asked; }
+
+private:
+    QList<Asked> m_asked;
+    QQueue<std::pair<QString, QString>> m_answers;
 };

@@ -45,6 +45,8 @@ Form1::Form1(MainForm &form, QWidget *parent)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(form.windowTitle());
+    if (!form.fileTransfer().dialogs())
+        form.fileTransfer().setDialogs(&m_fileDialogs);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
@@ -233,6 +235,9 @@ QWidget *Form1::buildQueryPanel()
     exports->addSpacing(8);
     addArray(exports, u"Option3"_s, 6, &Form1::option);
     exports->addStretch();
+    // Files, on the line of the export choice (the clipboard's export sits beside the table).
+    exports->addWidget(smallButton(FileTransfer::ExportButton));
+    exports->addWidget(smallButton(FileTransfer::ImportButton));
 
     rows->addLayout(measures);
     rows->addLayout(filters);
@@ -243,8 +248,9 @@ QWidget *Form1::buildQueryPanel()
 QWidget *Form1::buildResultArea()
 {
     ResultTable &table = m_form.table();
-    m_mainView = new ResultTableView(table, ResultView::Main);
-    m_filteredView = new ResultTableView(table, ResultView::Filtered);
+    m_mainView = new ResultTableView(table, m_form.sortedRows(ResultView::Main), ResultView::Main);
+    m_filteredView
+        = new ResultTableView(table, m_form.sortedRows(ResultView::Filtered), ResultView::Filtered);
     auto *views = new QWidget;
     m_views = new QStackedLayout(views);
     m_views->addWidget(m_mainView);
@@ -254,6 +260,8 @@ QWidget *Form1::buildResultArea()
         connect(view, &ResultTableView::doubleClickedAt, this, [this, which](QPoint point) {
             m_form.rowActions().ListView_DblClick(which, point);
         });
+        connect(view, &ResultTableView::fileDropped, &m_form.fileTransfer(),
+                &FileTransfer::importFile);
     }
     connect(&table, &ResultTable::visibleViewChanged, this, [this](ResultView visible) {
         m_views->setCurrentWidget(visible == ResultView::Main ? m_mainView : m_filteredView);

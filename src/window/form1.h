@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopfiledialogs.h"
 #include "form/mainform.h"
 
 #include <QUrl>
@@ -63,4 +64,5 @@ private:
     ResultTableView *m_filteredView = nullptr;
     QStackedLayout *m_views = nullptr;
     QFrame *m_importPanel = nullptr;
+    DesktopFileDialogs m_fileDialogs{this};
 };

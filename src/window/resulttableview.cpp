@@ -1,8 +1,11 @@
 #include "resulttableview.h"
 
+#include "form/resultsortmodel.h"
+
 #include <QStyledItemDelegate>
 
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace {
@@ -27,28 +30,46 @@ protected:
     }
 };
 
+// The first local file among dropped items.
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
 } // namespace
 
-ResultTableView::ResultTableView(ResultTable &table, ResultView view, QWidget *parent)
+ResultTableView::ResultTableView(ResultTable &table, ResultSortModel &shown, ResultView view,
+                                 QWidget *parent)
     : QTableView(parent)
     , m_rows(table.model(view))
+    , m_shown(&shown)
 {
     setObjectName(view == ResultView::Main ? QStringLiteral("ListView1")
                                            : QStringLiteral("ListView2"));
-    setModel(m_rows);
+    setModel(m_shown);
     setItemDelegate(new FailedCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The header's clicks go to the sort model's own cycle, not to Qt's two-way sorting.
     setSortingEnabled(false);
+    setAcceptDrops(true);
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     QHeaderView *header = horizontalHeader();
-    header->setSectionsClickable(false);
+    header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, m_shown, &ResultSortModel::headerClicked);
+    connect(m_shown, &ResultSortModel::sortChanged, this, &ResultTableView::showSortIndicator);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(false);
@@ -70,9 +91,16 @@ void ResultTableView::applyColumnWidths()
         setColumnWidth(column, m_rows->columnWidth(column));
 }
 
+void ResultTableView::showSortIndicator(int column, Qt::SortOrder order)
+{
+    QHeaderView *header = horizontalHeader();
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, order);
+}
+
 int ResultTableView::rowAt(int y) const
 {
-    return QTableView::rowAt(y) + 1;
+    return m_shown->sourceRow(QTableView::rowAt(y) + 1);
 }
 
 QList<int> ResultTableView::columnLeftEdges() const
@@ -87,4 +115,27 @@ void ResultTableView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
     Q_EMIT doubleClickedAt(event->position().toPoint());
+}
+
+void ResultTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        return QTableView::dragEnterEvent(event);
+    event->acceptProposedAction();
+}
+
+void ResultTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedFile(event->mimeData()).isEmpty())
+        return QTableView::dragMoveEvent(event);
+    event->acceptProposedAction();
+}
+
+void ResultTableView::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return QTableView::dropEvent(event);
+    event->acceptProposedAction();
+    Q_EMIT fileDropped(path);
 }

@@ -2,17 +2,21 @@
 
 #include "model/resulttable.h"
 
+class ResultSortModel;
+
 #include <QColor>
 #include <QTableView>
 
 // One view of the result table: a report list with the ten headers, whole-row selection, no
-// sorting and no editing in place.
+// editing in place. A click on a header sorts what the view shows; everything the view reports
+// (the row under a point) names the table's own row, wherever sorting put it.
 class ResultTableView : public QTableView, public ResultViewGeometry
 {
     Q_OBJECT
 
 public:
-    ResultTableView(ResultTable &table, ResultView view, QWidget *parent = nullptr);
+    ResultTableView(ResultTable &table, ResultSortModel &shown, ResultView view,
+                    QWidget *parent = nullptr);
 
     // The colour that sets a failure apart from every answer, wherever the window shows one.
     static QColor failureColour() { return QColor(0xC6, 0x28, 0x28); }
@@ -24,12 +28,19 @@ public:
 Q_SIGNALS:
     // A double-click, at the cursor's place in the viewport.
     void doubleClickedAt(QPoint point);
+    // A local file dropped on the table.
+    void fileDropped(const QString &path);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void applyColumnWidths();
+    void showSortIndicator(int column, Qt::SortOrder order);
 
     ResultViewModel *m_rows;
+    ResultSortModel *m_shown;
 };

@@ -68,6 +68,45 @@ TEST(CellNumber, CellValueIsTheLeadingNumberElseZero)
         EXPECT_EQ(CellNumber::leadingNumber(c.text), c.value) << c.text.toStdString();
 }
 
+TEST(CellNumber, CellCountReadsTheWholeCellAsServicesPrintCounts)
+{
+    struct Case
+    {
+        QString text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {u"0"_s, 0.0},
+        {u"1234"_s, 1234.0},
+        {u" 1,234 "_s, 1234.0},
+        {u"58,100,000"_s, 58100000.0},
+        {u"2.5"_s, 2.5},
+        {u"2345万"_s, 23450000.0},
+        {u"1.2万"_s, 12000.0},
+        {u"1亿2345万"_s, 123450000.0},
+        {u"1亿5"_s, 100000005.0},
+        {u"3万12"_s, 30012.0},
+        {u""_s, std::nullopt},
+        {u"X"_s, std::nullopt},
+        {u"无"_s, std::nullopt},
+        {u"失败"_s, std::nullopt},
+        {u"8888.cn"_s, std::nullopt},
+        {u"12abc"_s, std::nullopt},
+        {u"1,23"_s, std::nullopt},
+        {u"1,2345"_s, std::nullopt},
+        {u",5"_s, std::nullopt},
+        {u"5."_s, std::nullopt},
+        {u"万"_s, std::nullopt},
+        {u"1万2亿"_s, std::nullopt},
+        {u"1万2万"_s, std::nullopt},
+        {u"-5"_s, std::nullopt},
+        {u"1e3"_s, std::nullopt},
+        {u"京ICP备12345678号-1"_s, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellNumber::cellCount(c.text), c.value) << c.text.toStdString();
+}
+
 class ResultFilterTest : public ::testing::Test
 {
 protected:
@@ -138,6 +177,11 @@ TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
          {u"1000"_s, u"1001"_s},
          {u"1001"_s}},
         {u"百度收录大于"_s, u" 5 "_s, ResultColumn::BaiduIndex, {u"5"_s, u"6"_s}, {u"6"_s}},
+        {u"百度收录大于"_s,
+         u"5000"_s,
+         ResultColumn::BaiduIndex,
+         {u"2345万"_s, u"1,234"_s, u"1.2万"_s, u"12,345"_s},
+         {u"2345万"_s, u"1.2万"_s, u"12,345"_s}},
         // Below zero even the cells that read as 0 are copied.
         {u"百度收录大于"_s,
          u"-1"_s,
