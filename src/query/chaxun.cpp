@@ -437,7 +437,8 @@ void Chaxun::pr8_HttpEvent(QString &PageText)
             : m_table.isFailed(ResultView::Main, row, column)
             ? QString()
             : m_table.Cell(ResultView::Main, row, column);
-        m_table.SetCell(ResultView::Main, row, column, kept.size() < 2 ? u"无"_s : kept);
+        writeIntoRow(measure, m_fetchedRow[measure],
+                     MeasureValue::answer(kept.size() < 2 ? u"无"_s : kept));
     }
     continueQuery(measure, ticket);
 }

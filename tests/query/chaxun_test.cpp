@@ -1,10 +1,10 @@
 #include "fetch/servicetable.h"
+#include "form/mainform.h"
 #include "loopbackserver.h"
 #include "platform/httprequest.h"
 #include "platform/recorders.h"
 #include "platform/windowlesstimers.h"
 #include "query/przhihuoqu.h"
-#include "form/mainform.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -320,8 +320,15 @@ TEST_F(ChaxunTest, ThreeRowsGiveThreeRequestsPerMeasureInRowOrder)
 {
     const QStringList rows = {u"a.com"_s, u"bb.com"_s, u"ccc.com"_s};
     addRows(rows);
+    // Every value written is reported, for the status line and the store.
+    QList<MeasureValue> reported[Chaxun::MeasureCount];
+    QObject::connect(
+        &chaxun(), &Chaxun::measured, &chaxun(),
+        [&](int measure, RowId, const MeasureValue &value) { reported[measure].append(value); });
     chaxun().command1();
     ASSERT_TRUE(waitIdle());
+    for (int measure = 0; measure < Chaxun::MeasureCount; ++measure)
+        EXPECT_EQ(reported[measure].size(), 3) << "measure " << measure;
 
     for (int kind = 0; kind < Kinds.size(); ++kind) {
         QStringList forms;
