@@ -1,0 +1,340 @@
+#include "resultstore.h"
+
+#include "storefile.h"
+#include "storeschema.h"
+#include "storewriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
+
+} // namespace
+
+ResultStore::ResultStore(QObject *parent) : QObject(parent)
+{
+    m_thread.setObjectName(u"quorvel-store"_s);
+}
+
+ResultStore::~ResultStore()
+{
+    close();
+}
+
+QString ResultStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        + u"/quorvel.sqlite"_s;
+}
+
+QString ResultStore::importSource()
+{
+    return StoreWriter::importSource();
+}
+
+bool ResultStore::open(const QString &path)
+{
+    close();
+    m_problem.clear();
+    m_path = path;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        m_problem = u"无法建立数据库所在的文件夹 %1，这次的结果不会保存。"_s.arg(folder);
+        return false;
+    }
+    QString why;
+    bool badFile = false;
+    if (openFile(&why, &badFile))
+        return true;
+    if (!badFile) {
+        m_problem = u"无法打开数据库 %1：%2。这次的结果不会保存。"_s.arg(path, why);
+        return false;
+    }
+    QString error;
+    const QString aside = StoreFile::setAside(path, &error);
+    if (aside.isEmpty()) {
+        m_problem = u"数据库 %1 不能用（%2），也无法把它移开（%3）。这次的结果不会保存。"_s.arg(
+            path, why, error);
+        return false;
+    }
+    if (!openFile(&error, &badFile)) {
+        m_problem = u"数据库 %1 不能用（%2），已原样移到 %3；新的数据库也无法建立：%4。"_s.arg(
+            path, why, aside, error);
+        return false;
+    }
+    m_problem = u"数据库 %1 不能用（%2），已原样移到 %3，另起了一个新的数据库。"_s.arg(path, why,
+                                                                                       aside);
+    return true;
+}
+
+bool ResultStore::openFile(QString *error, bool *badFile)
+{
+    // Only a file that is there can be bad; a missing one that cannot be made is the place's
+    // fault (a folder without write permission), and nothing may be set aside for it.
+    const bool exists = QFileInfo::exists(m_path);
+    m_reader = StoreFile::newConnectionName(u"reader"_s);
+    QSqlError sqlError;
+    bool opened = StoreFile::open(m_reader, m_path, &sqlError);
+    if (opened) {
+        QSqlDatabase db = QSqlDatabase::database(m_reader, false);
+        const int version = StoreSchema::version(db, &sqlError);
+        if (version > StoreSchema::Version) {
+            StoreFile::close(m_reader);
+            m_reader.clear();
+            *error = u"它由更新版本的程序写成，结构版本 %1，本程序只认识到 %2"_s.arg(version).arg(
+                StoreSchema::Version);
+            *badFile = true;
+            return false;
+        }
+        opened = version >= 0 && StoreSchema::configure(db, &sqlError)
+            && StoreSchema::migrate(db, version, &sqlError);
+    }
+    if (!opened) {
+        StoreFile::close(m_reader);
+        m_reader.clear();
+        *error = sqlError.text();
+        *badFile = exists && StoreFile::isBadFile(sqlError);
+        return false;
+    }
+
+    m_writer = std::make_unique<StoreWriter>(m_path);
+    m_writer->moveToThread(&m_thread);
+    connect(m_writer.get(), &StoreWriter::writeFailed, this, &ResultStore::writeFailed);
+    m_thread.start();
+    bool writerOpen = false;
+    QMetaObject::invokeMethod(
+        m_writer.get(), [this, error] { return m_writer->openConnection(error); },
+        Qt::BlockingQueuedConnection, &writerOpen);
+    if (!writerOpen) {
+        close();
+        *badFile = false;
+        return false;
+    }
+    return true;
+}
+
+void ResultStore::close()
+{
+    if (m_writer) {
+        QThread *home = thread();
+        QMetaObject::invokeMethod(
+            m_writer.get(),
+            [this, home] {
+                m_writer->closeConnection();
+                m_writer->moveToThread(home);
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        m_writer.reset();
+    }
+    if (!m_reader.isEmpty()) {
+        StoreFile::close(m_reader);
+        m_reader.clear();
+    }
+}
+
+void ResultStore::recordListed(const QString &domain, const QString &source,
+                               const QString &suffix, QDate day)
+{
+    if (m_writer)
+        m_writer->enqueue(ListedName{domain, source, suffix, day});
+}
+
+void ResultStore::recordListed(const QStringList &domains, const QString &source, QDate day)
+{
+    if (!m_writer || domains.isEmpty())
+        return;
+    QList<ListedName> names;
+    names.reserve(domains.size());
+    for (const QString &domain : domains)
+        names.append(ListedName{domain, source, suffixOfDomain(domain), day});
+    m_writer->enqueue(std::move(names));
+}
+
+void ResultStore::recordValue(const QString &domain, const QString &measure,
+                              const QString &provider, const MeasureValue &value,
+                              const QDateTime &at)
+{
+    if (!m_writer)
+        return;
+    const qint64 atMs = at.isValid() ? at.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    m_writer->enqueue(MeasuredValue{domain, measure, provider, value, atMs});
+}
+
+void ResultStore::flush()
+{
+    if (m_writer)
+        QMetaObject::invokeMethod(m_writer.get(), &StoreWriter::drain,
+                                  Qt::BlockingQueuedConnection);
+}
+
+QList<StoredDay> ResultStore::days()
+{
+    QList<StoredDay> found;
+    if (!m_writer)
+        return found;
+    flush();
+    QSqlQuery query(QSqlDatabase::database(m_reader, false));
+    query.setForwardOnly(true);
+    if (!query.exec(u"SELECT day, source, count(*) FROM listings GROUP BY day, source"
+                    " ORDER BY day DESC, source"_s))
+        return found;
+    while (query.next())
+        found.append(StoredDay{QDate::fromString(query.value(0).toString(), Qt::ISODate),
+                               query.value(1).toString(), query.value(2).toInt()});
+    return found;
+}
+
+template<typename RowFn>
+bool ResultStore::readDay(QDate day, const QString &source, RowFn row)
+{
+    if (!m_writer)
+        return false;
+    flush();
+    QSqlQuery query(QSqlDatabase::database(m_reader, false));
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT l.rowid, d.name, l.suffix,"
+                  " m.measure, m.provider, m.failed, m.text, m.reason, m.at"
+                  " FROM listings l JOIN domains d ON d.id = l.domain_id"
+                  " LEFT JOIN measurements m ON m.domain_id = l.domain_id"
+                  " WHERE l.day = ? AND l.source = ? ORDER BY l.rowid"_s);
+    query.addBindValue(day.toString(Qt::ISODate));
+    query.addBindValue(source);
+    if (!query.exec())
+        return false;
+    StoredRow current;
+    qint64 currentListing = -1;
+    while (query.next()) {
+        const qint64 listing = query.value(0).toLongLong();
+        if (listing != currentListing) {
+            if (currentListing >= 0)
+                row(std::move(current));
+            current = StoredRow{query.value(1).toString(), query.value(2).toString(), {}};
+            currentListing = listing;
+        }
+        if (query.isNull(3))
+            continue;
+        StoredValue value;
+        value.measure = query.value(3).toString();
+        value.atMs = query.value(8).toLongLong();
+        auto same = std::find_if(current.values.begin(), current.values.end(),
+                                 [&](const StoredValue &v) { return v.measure == value.measure; });
+        if (same != current.values.end() && same->atMs > value.atMs)
+            continue;
+        value.provider = query.value(4).toString();
+        value.value = query.value(5).toInt() ? MeasureValue::failure(query.value(7).toString())
+                                             : MeasureValue::answer(query.value(6).toString());
+        if (same != current.values.end())
+            *same = std::move(value);
+        else
+            current.values.append(std::move(value));
+    }
+    if (currentListing >= 0)
+        row(std::move(current));
+    return true;
+}
+
+QList<StoredRow> ResultStore::rowsOf(QDate day, const QString &source)
+{
+    QList<StoredRow> rows;
+    readDay(day, source, [&rows](StoredRow &&row) { rows.append(std::move(row)); });
+    return rows;
+}
+
+int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const QString &source,
+                         const QStringList &measureKeys)
+{
+    table.SetUpColumns(view);
+    int count = 0;
+    readDay(day, source, [&](StoredRow &&row) {
+        table.AppendRow(view, row.domain);
+        ++count;
+        for (const StoredValue &value : row.values) {
+            const int index = int(measureKeys.indexOf(value.measure));
+            if (index >= 0 && index < ResultColumn::MeasureCount)
+                table.setValue(view, count, ResultColumn::FirstMeasure + index, value.value);
+        }
+    });
+    return count;
+}
+
+qint64 ResultStore::cutoffMs(int maxAgeDays) const
+{
+    return QDateTime::currentMSecsSinceEpoch() - maxAgeDays * DayMs;
+}
+
+std::optional<CachedAnswer> ResultStore::cachedAnswer(const QString &domain,
+                                                      const QString &measure,
+                                                      const QString &provider, int maxAgeDays)
+{
+    if (!m_writer || maxAgeDays <= 0)
+        return std::nullopt;
+    flush();
+    QSqlQuery query(QSqlDatabase::database(m_reader, false));
+    query.prepare(u"SELECT m.text, m.at FROM measurements m JOIN domains d ON d.id = m.domain_id"
+                  " WHERE d.name = ? AND m.measure = ? AND m.provider = ? AND m.failed = 0"
+                  " AND m.at >= ? ORDER BY m.at DESC LIMIT 1"_s);
+    query.addBindValue(domain);
+    query.addBindValue(measure);
+    query.addBindValue(provider);
+    query.addBindValue(cutoffMs(maxAgeDays));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return CachedAnswer{query.value(0).toString(), query.value(1).toLongLong()};
+}
+
+QHash<QString, CachedAnswer> ResultStore::cachedAnswers(const QStringList &domains,
+                                                        const QString &measure,
+                                                        const QString &provider, int maxAgeDays)
+{
+    QHash<QString, CachedAnswer> found;
+    if (!m_writer || maxAgeDays <= 0 || domains.isEmpty())
+        return found;
+    flush();
+    QSqlDatabase db = QSqlDatabase::database(m_reader, false);
+    // The names go into a table of this connection only, so one join answers them all.
+    QSqlQuery wanted(db);
+    if (!wanted.exec(u"CREATE TEMP TABLE IF NOT EXISTS wanted (name TEXT PRIMARY KEY)"
+                     " WITHOUT ROWID"_s)
+        || !wanted.exec(u"DELETE FROM temp.wanted"_s) || !db.transaction())
+        return found;
+    wanted.prepare(u"INSERT OR IGNORE INTO temp.wanted (name) VALUES (?)"_s);
+    for (const QString &domain : domains) {
+        wanted.bindValue(0, domain);
+        if (!wanted.exec()) {
+            db.rollback();
+            return found;
+        }
+    }
+    db.commit();
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // SQLite takes the bare columns from the row that gives max(at).
+    query.prepare(u"SELECT d.name, m.text, max(m.at) FROM temp.wanted w"
+                  " JOIN domains d ON d.name = w.name"
+                  " JOIN measurements m ON m.domain_id = d.id"
+                  " WHERE m.measure = ? AND m.provider = ? AND m.failed = 0 AND m.at >= ?"
+                  " GROUP BY d.id"_s);
+    query.addBindValue(measure);
+    query.addBindValue(provider);
+    query.addBindValue(cutoffMs(maxAgeDays));
+    if (!query.exec())
+        return found;
+    found.reserve(domains.size());
+    while (query.next())
+        found.insert(query.value(0).toString(),
+                     CachedAnswer{query.value(1).toString(), query.value(2).toLongLong()});
+    return found;
+}

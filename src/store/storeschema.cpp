@@ -1,0 +1,107 @@
+#include "storeschema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace StoreSchema {
+
+namespace {
+
+// Step i brings a file of version i to version i + 1. A step is never changed once released:
+// a later change of the tables is a new step.
+const QList<QStringList> &steps()
+{
+    static const QList<QStringList> all = {
+        {
+            // Names once, so the index of the values is small and a day's rows join by number.
+            u"CREATE TABLE domains (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
+            // A name on a list of a day; the rowid keeps the list's order.
+            u"CREATE TABLE listings (domain_id INTEGER NOT NULL REFERENCES domains(id),"
+            " source TEXT NOT NULL, day TEXT NOT NULL, suffix TEXT NOT NULL,"
+            " UNIQUE (day, source, domain_id))"_s,
+            // Every value as it arrived, failures included; `at` is milliseconds UTC.
+            u"CREATE TABLE measurements (domain_id INTEGER NOT NULL REFERENCES domains(id),"
+            " measure TEXT NOT NULL, provider TEXT NOT NULL, failed INTEGER NOT NULL,"
+            " text TEXT NOT NULL, reason TEXT NOT NULL, at INTEGER NOT NULL)"_s,
+            u"CREATE INDEX measurements_by_domain"
+            " ON measurements (domain_id, measure, provider, at)"_s,
+        },
+    };
+    static_assert(Version == 1, "one step per version");
+    return all;
+}
+
+bool run(QSqlDatabase &db, const QString &statement, QSqlError *error)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    *error = query.lastError();
+    return false;
+}
+
+} // namespace
+
+bool configure(QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(u"PRAGMA journal_mode=WAL"_s) || !query.next()) {
+        *error = query.lastError();
+        return false;
+    }
+    if (query.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) != 0) {
+        *error = QSqlError(u"journal_mode %1"_s.arg(query.value(0).toString()), {},
+                           QSqlError::ConnectionError);
+        return false;
+    }
+    query.finish();
+    // With the log, NORMAL loses nothing committed when the process dies, only on power loss.
+    return run(db, u"PRAGMA synchronous=NORMAL"_s, error);
+}
+
+int version(QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery query(db);
+    // Reading the schema makes SQLite look at the file itself: a foreign or damaged file
+    // fails here rather than at the first write.
+    if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s) || !query.next()) {
+        *error = query.lastError();
+        return -1;
+    }
+    if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
+        *error = query.lastError();
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+bool migrate(QSqlDatabase &db, int from, QSqlError *error)
+{
+    if (from >= Version)
+        return true;
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    for (int step = from; step < Version; ++step) {
+        for (const QString &statement : steps().at(step)) {
+            if (!run(db, statement, error)) {
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    if (!run(db, u"PRAGMA user_version=%1"_s.arg(Version), error) || !db.commit()) {
+        if (!error->isValid())
+            *error = db.lastError();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace StoreSchema

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "storerecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QSqlQuery;
+
+// Writes what the store is given, on its own thread and connection. Callers on any thread
+// queue records (a lock and an append, nothing more); the writer takes the whole queue at
+// most a fifth of a second after its first record and writes it in one transaction, so a
+// process that dies loses well under a second.
+class StoreWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Milliseconds between the first record of a batch and its commit.
+    static constexpr int BatchDelayMs = 200;
+    // The source under which a name measured without being listed is listed, on the day of
+    // its first value.
+    static QString importSource();
+
+    explicit StoreWriter(QString path);
+    ~StoreWriter() override;
+
+    // Any thread.
+    void enqueue(ListedName name);
+    void enqueue(MeasuredValue value);
+    void enqueue(QList<ListedName> names);
+
+    // The writer's thread: open and close its connection, and write everything queued now.
+    bool openConnection(QString *error);
+    void closeConnection();
+    void drain();
+
+Q_SIGNALS:
+    // A batch could not be written; it stays queued and is tried again.
+    void writeFailed(const QString &text);
+
+private:
+    struct Statements;
+
+    void wake(bool wasIdle);
+    bool write(const QList<ListedName> &names, const QList<MeasuredValue> &values,
+               QString *error);
+    // The id of a name, added when new; `added` says whether it was.
+    qint64 domainId(const QString &domain, bool *added, QString *error);
+    void drainSoon();
+
+    const QString m_path;
+    const QString m_connection;
+    std::unique_ptr<Statements> m_statements;
+    QHash<QString, qint64> m_domainIds;
+    QTimer m_timer;
+    QString m_lastError;
+
+    QMutex m_mutex; // guards the queue and m_wakeAsked
+    QList<ListedName> m_names;
+    QList<MeasuredValue> m_values;
+    bool m_wakeAsked = false;
+};
