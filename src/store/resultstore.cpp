@@ -84,26 +84,28 @@ bool ResultStore::openFile(QString *error, bool *badFile)
     const bool exists = QFileInfo::exists(m_path);
     m_reader = StoreFile::newConnectionName(u"reader"_s);
     QSqlError sqlError;
+    int version = -1;
     bool opened = StoreFile::open(m_reader, m_path, &sqlError);
     if (opened) {
         QSqlDatabase db = QSqlDatabase::database(m_reader, false);
-        const int version = StoreSchema::version(db, &sqlError);
-        if (version > StoreSchema::Version) {
-            StoreFile::close(m_reader);
-            m_reader.clear();
-            *error = u"它由更新版本的程序写成，结构版本 %1，本程序只认识到 %2"_s.arg(version).arg(
-                StoreSchema::Version);
-            *badFile = true;
-            return false;
-        }
-        opened = version >= 0 && StoreSchema::configure(db, &sqlError)
-            && StoreSchema::migrate(db, version, &sqlError);
+        version = StoreSchema::version(db, &sqlError);
+        // Brought up to date before the log is switched on, so a file that fails is left
+        // exactly as it was.
+        opened = version >= 0 && version <= StoreSchema::Version
+            && StoreSchema::migrate(db, version, &sqlError)
+            && StoreSchema::configure(db, &sqlError);
     }
     if (!opened) {
         StoreFile::close(m_reader);
         m_reader.clear();
-        *error = sqlError.text();
-        *badFile = exists && StoreFile::isBadFile(sqlError);
+        if (version > StoreSchema::Version) {
+            *error = u"它由更新版本的程序写成，结构版本 %1，本程序只认识到 %2"_s.arg(version).arg(
+                StoreSchema::Version);
+            *badFile = true;
+        } else {
+            *error = sqlError.text();
+            *badFile = exists && StoreFile::isBadFile(sqlError);
+        }
         return false;
     }
 
@@ -147,13 +149,13 @@ void ResultStore::close()
 void ResultStore::recordListed(const QString &domain, const QString &source,
                                const QString &suffix, QDate day)
 {
-    if (m_writer)
+    if (m_writer && !domain.isEmpty() && day.isValid())
         m_writer->enqueue(ListedName{domain, source, suffix, day});
 }
 
 void ResultStore::recordListed(const QStringList &domains, const QString &source, QDate day)
 {
-    if (!m_writer || domains.isEmpty())
+    if (!m_writer || domains.isEmpty() || !day.isValid())
         return;
     QList<ListedName> names;
     names.reserve(domains.size());

@@ -52,23 +52,26 @@ void close(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
-bool isBadFile(const QSqlError &error)
+bool isTransient(const QSqlError &error)
 {
-    bool isNumber = false;
-    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
-    if (!isNumber)
-        return false;
-    switch (code) {
+    switch (error.nativeErrorCode().toInt() & 0xff) {
     case Busy:
     case Locked:
     case NoMem:
     case ReadOnly:
     case IoErr:
     case Full:
-        return false;
+        return true;
     default:
-        return code != 0;
+        return false;
     }
+}
+
+bool isBadFile(const QSqlError &error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    return isNumber && code != 0 && !isTransient(error);
 }
 
 QString setAside(const QString &path, QString *error)

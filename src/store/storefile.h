@@ -16,6 +16,10 @@ bool open(const QString &name, const QString &path, QSqlError *error);
 // Closes and forgets the connection; every query on it must be gone.
 void close(const QString &name);
 
+// True when the error says the place is in the way for now (busy, locked, the disk full or
+// read-only, out of memory): what failed may work when tried again.
+bool isTransient(const QSqlError &error);
+
 // True when the error says the file is no store this program can use (not a database,
 // damaged, a folder, an unknown layout) rather than that it is busy, read-only or the disk full:
 // only such a file may be set aside.

@@ -35,6 +35,9 @@ const QList<QStringList> &steps()
     return all;
 }
 
+// SQLite's code for a file that is not a database, given to one that is not ours.
+constexpr int NotOurs = 26;
+
 bool run(QSqlDatabase &db, const QString &statement, QSqlError *error)
 {
     QSqlQuery query(db);
@@ -72,11 +75,19 @@ int version(QSqlDatabase &db, QSqlError *error)
         *error = query.lastError();
         return -1;
     }
+    const int objects = query.value(0).toInt();
     if (!query.exec(u"PRAGMA user_version"_s) || !query.next()) {
         *error = query.lastError();
         return -1;
     }
-    return query.value(0).toInt();
+    const int found = query.value(0).toInt();
+    if (found == 0 && objects > 0) {
+        // Tables without a version: some other program's database, not an empty one.
+        *error = QSqlError(u"它不是本程序的数据库"_s, {}, QSqlError::StatementError,
+                           QString::number(NotOurs));
+        return -1;
+    }
+    return found;
 }
 
 bool migrate(QSqlDatabase &db, int from, QSqlError *error)

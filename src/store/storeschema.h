@@ -15,7 +15,8 @@ inline constexpr int Version = 1;
 // connection holds the write lock. False with `error` set when the file refuses them.
 bool configure(QSqlDatabase &db, QSqlError *error);
 
-// The file's user_version, or -1 with `error` set when it cannot be read.
+// The file's user_version, or -1 with `error` set when it cannot be read or holds another
+// program's tables.
 int version(QSqlDatabase &db, QSqlError *error);
 
 // Runs the steps from `from` up to Version in one transaction; on failure nothing changes.

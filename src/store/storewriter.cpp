@@ -12,6 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A null QString binds as SQL NULL; the columns hold text, empty included.
+QString text(const QString &value)
+{
+    return value.isNull() ? QString(u""_s) : value;
+}
+
 // Enough for several days of full lists; past it the ids are looked up again.
 constexpr qsizetype MaxCachedIds = 2'000'000;
 
@@ -134,9 +140,15 @@ void StoreWriter::drain()
     if (names.isEmpty() && values.isEmpty())
         return;
 
-    QString error;
-    if (write(names, values, &error)) {
+    const QSqlError error = write(names, values);
+    if (!error.isValid()) {
         m_lastError.clear();
+        return;
+    }
+    if (!StoreFile::isTransient(error)) {
+        // Trying again would fail again and hold up everything behind it.
+        Q_EMIT writeFailed(u"%1 条记录无法写入数据库，已放弃：%2"_s.arg(names.size() + values.size())
+                               .arg(error.text()));
         return;
     }
     // Busy, full or read-only for now: keep the batch, ahead of what came meanwhile.
@@ -148,44 +160,43 @@ void StoreWriter::drain()
     m_wakeAsked = true;
     lock.unlock();
     m_timer.start();
-    if (error != m_lastError) {
-        m_lastError = error;
-        Q_EMIT writeFailed(error);
+    const QString text = u"数据库暂时无法写入，稍后再试：%1"_s.arg(error.text());
+    if (text != m_lastError) {
+        m_lastError = text;
+        Q_EMIT writeFailed(text);
     }
 }
 
-bool StoreWriter::write(const QList<ListedName> &names, const QList<MeasuredValue> &values,
-                        QString *error)
+QSqlError StoreWriter::write(const QList<ListedName> &names, const QList<MeasuredValue> &values)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        *error = db.lastError().text();
-        return false;
-    }
+    if (!db.transaction())
+        return db.lastError();
+    QSqlError error;
     auto fail = [&](const QSqlQuery *query) {
         if (query)
-            *error = query->lastError().text();
+            error = query->lastError();
         db.rollback();
         // Ids handed out inside the rolled-back transaction are gone with it.
         m_domainIds.clear();
-        return false;
+        return error;
     };
     QSqlQuery &listing = m_statements->addListing;
     bool added = false;
     for (const ListedName &name : names) {
-        const qint64 id = domainId(name.domain, &added, error);
+        const qint64 id = domainId(name.domain, &added, &error);
         if (id < 0)
             return fail(nullptr);
         listing.bindValue(0, id);
-        listing.bindValue(1, name.source);
+        listing.bindValue(1, text(name.source));
         listing.bindValue(2, name.day.toString(Qt::ISODate));
-        listing.bindValue(3, name.suffix);
+        listing.bindValue(3, text(name.suffix));
         if (!listing.exec())
             return fail(&listing);
     }
     QSqlQuery &value = m_statements->addValue;
     for (const MeasuredValue &measured : values) {
-        const qint64 id = domainId(measured.domain, &added, error);
+        const qint64 id = domainId(measured.domain, &added, &error);
         if (id < 0)
             return fail(nullptr);
         if (added) {
@@ -194,30 +205,30 @@ bool StoreWriter::write(const QList<ListedName> &names, const QList<MeasuredValu
             listing.bindValue(1, importSource());
             listing.bindValue(
                 2, QDateTime::fromMSecsSinceEpoch(measured.atMs).date().toString(Qt::ISODate));
-            listing.bindValue(3, suffixOfDomain(measured.domain));
+            listing.bindValue(3, text(suffixOfDomain(measured.domain)));
             if (!listing.exec())
                 return fail(&listing);
         }
         value.bindValue(0, id);
-        value.bindValue(1, measured.measure);
-        value.bindValue(2, measured.provider);
+        value.bindValue(1, text(measured.measure));
+        value.bindValue(2, text(measured.provider));
         value.bindValue(3, measured.value.failed ? 1 : 0);
-        value.bindValue(4, measured.value.text);
-        value.bindValue(5, measured.value.reason);
+        value.bindValue(4, text(measured.value.text));
+        value.bindValue(5, text(measured.value.reason));
         value.bindValue(6, measured.atMs);
         if (!value.exec())
             return fail(&value);
     }
     if (!db.commit()) {
-        *error = db.lastError().text();
+        error = db.lastError();
         db.rollback();
         m_domainIds.clear();
-        return false;
+        return error;
     }
-    return true;
+    return {};
 }
 
-qint64 StoreWriter::domainId(const QString &domain, bool *added, QString *error)
+qint64 StoreWriter::domainId(const QString &domain, bool *added, QSqlError *error)
 {
     *added = false;
     if (const auto known = m_domainIds.constFind(domain); known != m_domainIds.cend())
@@ -227,7 +238,7 @@ qint64 StoreWriter::domainId(const QString &domain, bool *added, QString *error)
     QSqlQuery &find = m_statements->findDomain;
     find.bindValue(0, domain);
     if (!find.exec()) {
-        *error = find.lastError().text();
+        *error = find.lastError();
         return -1;
     }
     qint64 id = -1;
@@ -237,7 +248,7 @@ qint64 StoreWriter::domainId(const QString &domain, bool *added, QString *error)
         QSqlQuery &add = m_statements->addDomain;
         add.bindValue(0, domain);
         if (!add.exec()) {
-            *error = add.lastError().text();
+            *error = add.lastError();
             return -1;
         }
         id = add.lastInsertId().toLongLong();

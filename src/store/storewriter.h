@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 // Writes what the store is given, on its own thread and connection. Callers on any thread
@@ -42,17 +43,18 @@ public:
     void drain();
 
 Q_SIGNALS:
-    // A batch could not be written; it stays queued and is tried again.
+    // A batch could not be written: when the store was only busy or full it stays queued and
+    // is tried again, otherwise it is dropped (the text says which).
     void writeFailed(const QString &text);
 
 private:
     struct Statements;
 
     void wake(bool wasIdle);
-    bool write(const QList<ListedName> &names, const QList<MeasuredValue> &values,
-               QString *error);
-    // The id of a name, added when new; `added` says whether it was.
-    qint64 domainId(const QString &domain, bool *added, QString *error);
+    // An invalid error when all went in.
+    QSqlError write(const QList<ListedName> &names, const QList<MeasuredValue> &values);
+    // The id of a name, added when new; `added` says whether it was. -1 on failure.
+    qint64 domainId(const QString &domain, bool *added, QSqlError *error);
     void drainSoon();
 
     const QString m_path;
