@@ -112,6 +112,7 @@ bool ResultStore::openFile(QString *error, bool *badFile)
     m_writer = std::make_unique<StoreWriter>(m_path);
     m_writer->moveToThread(&m_thread);
     connect(m_writer.get(), &StoreWriter::writeFailed, this, &ResultStore::writeFailed);
+    connect(m_writer.get(), &StoreWriter::written, this, &ResultStore::written);
     m_thread.start();
     bool writerOpen = false;
     QMetaObject::invokeMethod(
@@ -198,59 +199,91 @@ QList<StoredDay> ResultStore::days()
     return found;
 }
 
-template<typename RowFn>
-bool ResultStore::readDay(QDate day, const QString &source, RowFn row)
+template<typename NameFn, typename ValueFn>
+bool ResultStore::readDay(QDate day, const QString &source, NameFn name, ValueFn value)
 {
     if (!m_writer)
         return false;
     flush();
-    QSqlQuery query(QSqlDatabase::database(m_reader, false));
-    query.setForwardOnly(true);
-    query.prepare(u"SELECT l.rowid, d.name, l.suffix,"
-                  " m.measure, m.provider, m.failed, m.text, m.reason, m.at"
+    QSqlDatabase db = QSqlDatabase::database(m_reader, false);
+    // One snapshot for both reads, whatever the writer commits meanwhile.
+    db.transaction();
+    const QString isoDay = day.toString(Qt::ISODate);
+    QSqlQuery names(db);
+    names.setForwardOnly(true);
+    names.prepare(u"SELECT l.domain_id, d.name, l.suffix"
                   " FROM listings l JOIN domains d ON d.id = l.domain_id"
-                  " LEFT JOIN measurements m ON m.domain_id = l.domain_id"
                   " WHERE l.day = ? AND l.source = ? ORDER BY l.rowid"_s);
-    query.addBindValue(day.toString(Qt::ISODate));
-    query.addBindValue(source);
-    if (!query.exec())
-        return false;
-    StoredRow current;
-    qint64 currentListing = -1;
-    while (query.next()) {
-        const qint64 listing = query.value(0).toLongLong();
-        if (listing != currentListing) {
-            if (currentListing >= 0)
-                row(std::move(current));
-            current = StoredRow{query.value(1).toString(), query.value(2).toString(), {}};
-            currentListing = listing;
-        }
-        if (query.isNull(3))
-            continue;
-        StoredValue value;
-        value.measure = query.value(3).toString();
-        value.atMs = query.value(8).toLongLong();
-        auto same = std::find_if(current.values.begin(), current.values.end(),
-                                 [&](const StoredValue &v) { return v.measure == value.measure; });
-        if (same != current.values.end() && same->atMs > value.atMs)
-            continue;
-        value.provider = query.value(4).toString();
-        value.value = query.value(5).toInt() ? MeasureValue::failure(query.value(7).toString())
-                                             : MeasureValue::answer(query.value(6).toString());
-        if (same != current.values.end())
-            *same = std::move(value);
-        else
-            current.values.append(std::move(value));
-    }
-    if (currentListing >= 0)
-        row(std::move(current));
-    return true;
+    names.addBindValue(isoDay);
+    names.addBindValue(source);
+    bool ok = names.exec();
+    while (ok && names.next())
+        name(names.value(0).toLongLong(), names.value(1).toString(), names.value(2).toString());
+
+    QSqlQuery values(db);
+    values.setForwardOnly(true);
+    values.prepare(u"SELECT m.domain_id, m.measure_id, m.provider_id, m.at,"
+                   " m.failed, m.text, m.reason"
+                   " FROM listings l JOIN measurements m ON m.domain_id = l.domain_id"
+                   " WHERE l.day = ? AND l.source = ?"_s);
+    values.addBindValue(isoDay);
+    values.addBindValue(source);
+    ok = ok && values.exec();
+    while (ok && values.next())
+        value(values.value(0).toLongLong(), values.value(1).toLongLong(),
+              values.value(2).toLongLong(), values.value(3).toLongLong(), values);
+    names.finish();
+    values.finish();
+    db.commit();
+    return ok;
 }
+
+QHash<qint64, QString> ResultStore::namesOf(const QString &table)
+{
+    QHash<qint64, QString> names;
+    QSqlQuery query(QSqlDatabase::database(m_reader, false));
+    if (query.exec(u"SELECT id, name FROM %1"_s.arg(table))) {
+        while (query.next())
+            names.insert(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    return names;
+}
+
+namespace {
+
+MeasureValue measureValue(const QSqlQuery &query)
+{
+    return query.value(4).toInt() ? MeasureValue::failure(query.value(6).toString())
+                                  : MeasureValue::answer(query.value(5).toString());
+}
+
+} // namespace
 
 QList<StoredRow> ResultStore::rowsOf(QDate day, const QString &source)
 {
     QList<StoredRow> rows;
-    readDay(day, source, [&rows](StoredRow &&row) { rows.append(std::move(row)); });
+    QHash<qint64, qsizetype> rowOf;
+    const QHash<qint64, QString> measures = namesOf(u"measures"_s);
+    const QHash<qint64, QString> providers = namesOf(u"providers"_s);
+    readDay(
+        day, source,
+        [&](qint64 id, QString domain, QString suffix) {
+            rowOf.insert(id, rows.size());
+            rows.append(StoredRow{std::move(domain), std::move(suffix), {}});
+        },
+        [&](qint64 id, qint64 measureId, qint64 providerId, qint64 atMs, const QSqlQuery &query) {
+            QList<StoredValue> &values = rows[rowOf.value(id)].values;
+            const QString measure = measures.value(measureId);
+            auto same = std::find_if(values.begin(), values.end(),
+                                     [&](const StoredValue &v) { return v.measure == measure; });
+            if (same != values.end() && same->atMs > atMs)
+                return;
+            StoredValue latest{measure, providers.value(providerId), measureValue(query), atMs};
+            if (same != values.end())
+                *same = std::move(latest);
+            else
+                values.append(std::move(latest));
+        });
     return rows;
 }
 
@@ -258,17 +291,36 @@ int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const Q
                          const QStringList &measureKeys)
 {
     table.SetUpColumns(view);
-    int count = 0;
-    readDay(day, source, [&](StoredRow &&row) {
-        table.AppendRow(view, row.domain);
-        ++count;
-        for (const StoredValue &value : row.values) {
-            const int index = int(measureKeys.indexOf(value.measure));
-            if (index >= 0 && index < ResultColumn::MeasureCount)
-                table.setValue(view, count, ResultColumn::FirstMeasure + index, value.value);
-        }
-    });
-    return count;
+    QHash<qint64, int> columnOf; // measure id → table column
+    const QHash<qint64, QString> measures = namesOf(u"measures"_s);
+    for (auto it = measures.cbegin(); it != measures.cend(); ++it) {
+        const qsizetype index = measureKeys.indexOf(it.value());
+        if (index >= 0 && index < ResultColumn::MeasureCount)
+            columnOf.insert(it.key(), ResultColumn::FirstMeasure + int(index));
+    }
+    QHash<qint64, int> rowOf;
+    std::vector<qint64> latestAt; // per row and measure column
+    readDay(
+        day, source,
+        [&](qint64 id, const QString &domain, const QString &) {
+            table.AppendRow(view, domain);
+            rowOf.insert(id, int(rowOf.size()) + 1);
+        },
+        [&](qint64 id, qint64 measureId, qint64, qint64 atMs, const QSqlQuery &query) {
+            if (latestAt.empty())
+                latestAt.assign(rowOf.size() * ResultColumn::MeasureCount, -1);
+            const int column = columnOf.value(measureId, -1);
+            const int row = rowOf.value(id);
+            if (column < 0 || row == 0)
+                return;
+            qint64 &latest =
+                latestAt[(row - 1) * ResultColumn::MeasureCount + column - ResultColumn::FirstMeasure];
+            if (atMs < latest)
+                return;
+            latest = atMs;
+            table.setValue(view, row, column, measureValue(query));
+        });
+    return int(rowOf.size());
 }
 
 qint64 ResultStore::cutoffMs(int maxAgeDays) const
@@ -284,9 +336,11 @@ std::optional<CachedAnswer> ResultStore::cachedAnswer(const QString &domain,
         return std::nullopt;
     flush();
     QSqlQuery query(QSqlDatabase::database(m_reader, false));
-    query.prepare(u"SELECT m.text, m.at FROM measurements m JOIN domains d ON d.id = m.domain_id"
-                  " WHERE d.name = ? AND m.measure = ? AND m.provider = ? AND m.failed = 0"
-                  " AND m.at >= ? ORDER BY m.at DESC LIMIT 1"_s);
+    query.prepare(u"SELECT m.text, m.at FROM measurements m"
+                  " WHERE m.domain_id = (SELECT id FROM domains WHERE name = ?)"
+                  " AND m.measure_id = (SELECT id FROM measures WHERE name = ?)"
+                  " AND m.provider_id = (SELECT id FROM providers WHERE name = ?)"
+                  " AND m.at >= ? AND m.failed = 0 ORDER BY m.at DESC LIMIT 1"_s);
     query.addBindValue(domain);
     query.addBindValue(measure);
     query.addBindValue(provider);
@@ -327,8 +381,9 @@ QHash<QString, CachedAnswer> ResultStore::cachedAnswers(const QStringList &domai
     query.prepare(u"SELECT d.name, m.text, max(m.at) FROM temp.wanted w"
                   " JOIN domains d ON d.name = w.name"
                   " JOIN measurements m ON m.domain_id = d.id"
-                  " WHERE m.measure = ? AND m.provider = ? AND m.failed = 0 AND m.at >= ?"
-                  " GROUP BY d.id"_s);
+                  " AND m.measure_id = (SELECT id FROM measures WHERE name = ?)"
+                  " AND m.provider_id = (SELECT id FROM providers WHERE name = ?)"
+                  " WHERE m.at >= ? AND m.failed = 0 GROUP BY d.id"_s);
     query.addBindValue(measure);
     query.addBindValue(provider);
     query.addBindValue(cutoffMs(maxAgeDays));

@@ -83,14 +83,20 @@ public:
                                                int maxAgeDays);
 
 Q_SIGNALS:
+    // A batch of this many records (names and values) was committed.
+    void written(qsizetype records);
     // A write failed (busy, disk full …); the values stay queued and are tried again.
     void writeFailed(const QString &text);
 
 private:
     bool openFile(QString *error, bool *badFile);
-    // Reads a day's rows in the list's order; `row` is called once per name.
-    template<typename RowFn>
-    bool readDay(QDate day, const QString &source, RowFn row);
+    // Reads a list of a day in one snapshot: `name(domainId, domain, suffix)` for each name in
+    // the list's order, then `value(domainId, measureId, providerId, atMs, query)` for every
+    // value of those names (failed, text and reason in the query's columns 4 to 6).
+    template<typename NameFn, typename ValueFn>
+    bool readDay(QDate day, const QString &source, NameFn name, ValueFn value);
+    // The measure keys or providers by number.
+    QHash<qint64, QString> namesOf(const QString &table);
     qint64 cutoffMs(int maxAgeDays) const;
 
     QString m_path;

@@ -17,18 +17,23 @@ const QList<QStringList> &steps()
 {
     static const QList<QStringList> all = {
         {
-            // Names once, so the index of the values is small and a day's rows join by number.
+            // Names, measure keys and providers once each: the values refer to them by number,
+            // which keeps the values' table small and a day's rows quick to join.
             u"CREATE TABLE domains (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
+            u"CREATE TABLE measures (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
+            u"CREATE TABLE providers (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
             // A name on a list of a day; the rowid keeps the list's order.
             u"CREATE TABLE listings (domain_id INTEGER NOT NULL REFERENCES domains(id),"
             " source TEXT NOT NULL, day TEXT NOT NULL, suffix TEXT NOT NULL,"
             " UNIQUE (day, source, domain_id))"_s,
-            // Every value as it arrived, failures included; `at` is milliseconds UTC.
+            // Every value as it arrived, failures included; `at` is milliseconds UTC. Kept in
+            // the order of its key, so a name's values lie together and need no second index.
             u"CREATE TABLE measurements (domain_id INTEGER NOT NULL REFERENCES domains(id),"
-            " measure TEXT NOT NULL, provider TEXT NOT NULL, failed INTEGER NOT NULL,"
-            " text TEXT NOT NULL, reason TEXT NOT NULL, at INTEGER NOT NULL)"_s,
-            u"CREATE INDEX measurements_by_domain"
-            " ON measurements (domain_id, measure, provider, at)"_s,
+            " measure_id INTEGER NOT NULL REFERENCES measures(id),"
+            " provider_id INTEGER NOT NULL REFERENCES providers(id),"
+            " at INTEGER NOT NULL, failed INTEGER NOT NULL, text TEXT NOT NULL,"
+            " reason TEXT NOT NULL, PRIMARY KEY (domain_id, measure_id, provider_id, at))"
+            " WITHOUT ROWID"_s,
         },
     };
     static_assert(Version == 1, "one step per version");

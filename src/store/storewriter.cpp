@@ -4,45 +4,143 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <span>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Rows per statement: the batch goes to SQLite as JSON text, a few statements per chunk
+// instead of several per record, each chunk's text a few megabytes at most.
+constexpr qsizetype ChunkRows = 5000;
+// Enough for several days of full lists; past it names are looked up in the file again.
+constexpr qsizetype MaxKnownNames = 2'000'000;
+
 // A null QString binds as SQL NULL; the columns hold text, empty included.
-QString text(const QString &value)
+QString nonNull(const QString &value)
 {
     return value.isNull() ? QString(u""_s) : value;
 }
 
-// Enough for several days of full lists; past it the ids are looked up again.
-constexpr qsizetype MaxCachedIds = 2'000'000;
+void appendJson(QString &out, QStringView text)
+{
+    out += u'"';
+    for (const QChar ch : text) {
+        if (ch == u'"' || ch == u'\\') {
+            out += u'\\';
+            out += ch;
+        } else if (ch.unicode() < 0x20) {
+            out += u"\\u%1"_s.arg(uint(ch.unicode()), 4, 16, QChar(u'0'));
+        } else {
+            out += ch;
+        }
+    }
+    out += u'"';
+}
+
+QString namesJson(std::span<const ListedName> names)
+{
+    QString json;
+    json.reserve(names.size() * 48);
+    json += u'[';
+    for (const ListedName &name : names) {
+        if (json.size() > 1)
+            json += u',';
+        json += u'[';
+        appendJson(json, name.domain);
+        json += u',';
+        appendJson(json, name.source);
+        json += u',';
+        appendJson(json, name.day.toString(Qt::ISODate));
+        json += u',';
+        appendJson(json, name.suffix);
+        json += u']';
+    }
+    json += u']';
+    return json;
+}
+
+QString valuesJson(std::span<const MeasuredValue> values)
+{
+    QString json;
+    json.reserve(values.size() * 64);
+    json += u'[';
+    for (const MeasuredValue &v : values) {
+        if (json.size() > 1)
+            json += u',';
+        json += u'[';
+        appendJson(json, v.domain);
+        json += u',';
+        appendJson(json, v.measure);
+        json += u',';
+        appendJson(json, v.provider);
+        json += u',' + QString::number(v.atMs) + (v.value.failed ? u",1,"_s : u",0,"_s);
+        appendJson(json, v.value.text);
+        json += u',';
+        appendJson(json, v.value.reason);
+        json += u']';
+    }
+    json += u']';
+    return json;
+}
 
 } // namespace
 
 struct StoreWriter::Statements
 {
     explicit Statements(const QSqlDatabase &db)
-        : findDomain(db), addDomain(db), addListing(db), addValue(db)
+        : addDomains(db)
+        , addListings(db)
+        , lastDomain(db)
+        , addMeasures(db)
+        , addProviders(db)
+        , listImported(db)
+        , addValues(db)
     {
     }
     bool prepare()
     {
-        return findDomain.prepare(u"SELECT id FROM domains WHERE name = ?"_s)
-            && addDomain.prepare(u"INSERT INTO domains (name) VALUES (?)"_s)
-            && addListing.prepare(u"INSERT OR IGNORE INTO listings (domain_id, source, day, suffix)"
-                                  " VALUES (?, ?, ?, ?)"_s)
-            && addValue.prepare(u"INSERT INTO measurements"
-                                " (domain_id, measure, provider, failed, text, reason, at)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+        return addDomains.prepare(u"INSERT OR IGNORE INTO domains (name)"
+                                  " SELECT value ->> 0 FROM json_each(?) ORDER BY key"_s)
+            && addListings.prepare(
+                u"INSERT OR IGNORE INTO listings (domain_id, source, day, suffix)"
+                " SELECT d.id, j.value ->> 1, j.value ->> 2, j.value ->> 3 FROM json_each(?) j"
+                " JOIN domains d ON d.name = j.value ->> 0 ORDER BY j.key"_s)
+            && lastDomain.prepare(u"SELECT coalesce(max(id), 0) FROM domains"_s)
+            && addMeasures.prepare(u"INSERT OR IGNORE INTO measures (name) VALUES (?)"_s)
+            && addProviders.prepare(u"INSERT OR IGNORE INTO providers (name) VALUES (?)"_s)
+            // Names first seen in this batch through a value have no list: the import one,
+            // on the (local) day of the value.
+            && listImported.prepare(
+                u"INSERT OR IGNORE INTO listings (domain_id, source, day, suffix)"
+                " SELECT d.id, ?, date(j.value ->> 3 / 1000, 'unixepoch', 'localtime'),"
+                " CASE WHEN instr(d.name, '.') > 0 THEN substr(d.name, instr(d.name, '.') + 1)"
+                " ELSE '' END"
+                " FROM json_each(?) j JOIN domains d ON d.name = j.value ->> 0"
+                " WHERE d.id > ? ORDER BY j.key"_s)
+            // Two values of a name, measure and provider in the same millisecond: the later.
+            && addValues.prepare(
+                u"INSERT OR REPLACE INTO measurements"
+                " (domain_id, measure_id, provider_id, at, failed, text, reason)"
+                " SELECT d.id, m.id, p.id, j.value ->> 3, j.value ->> 4, j.value ->> 5,"
+                " j.value ->> 6 FROM json_each(?) j"
+                " JOIN domains d ON d.name = j.value ->> 0"
+                " JOIN measures m ON m.name = j.value ->> 1"
+                " JOIN providers p ON p.name = j.value ->> 2 ORDER BY j.key"_s);
     }
-    QSqlQuery findDomain;
-    QSqlQuery addDomain;
-    QSqlQuery addListing;
-    QSqlQuery addValue;
+    QSqlQuery addDomains;
+    QSqlQuery addListings;
+    QSqlQuery lastDomain;
+    QSqlQuery addMeasures;
+    QSqlQuery addProviders;
+    QSqlQuery listImported;
+    QSqlQuery addValues;
 };
 
 QString StoreWriter::importSource()
@@ -112,7 +210,7 @@ bool StoreWriter::openConnection(QString *error)
     }
     m_statements = std::make_unique<Statements>(QSqlDatabase::database(m_connection, false));
     if (!m_statements->prepare()) {
-        *error = m_statements->addValue.lastError().text();
+        *error = m_statements->addValues.lastError().text();
         m_statements.reset();
         StoreFile::close(m_connection);
         return false;
@@ -143,6 +241,7 @@ void StoreWriter::drain()
     const QSqlError error = write(names, values);
     if (!error.isValid()) {
         m_lastError.clear();
+        Q_EMIT written(names.size() + values.size());
         return;
     }
     if (!StoreFile::isTransient(error)) {
@@ -172,89 +271,84 @@ QSqlError StoreWriter::write(const QList<ListedName> &names, const QList<Measure
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
         return db.lastError();
-    QSqlError error;
-    auto fail = [&](const QSqlQuery *query) {
-        if (query)
-            error = query->lastError();
+    auto exec = [](QSqlQuery &query, std::initializer_list<QVariant> binds) {
+        int i = 0;
+        for (const QVariant &bind : binds)
+            query.bindValue(i++, bind);
+        const bool ok = query.exec();
+        if (ok)
+            query.finish();
+        return ok;
+    };
+    auto fail = [&](const QSqlQuery &query) {
+        const QSqlError error = query.lastError();
         db.rollback();
-        // Ids handed out inside the rolled-back transaction are gone with it.
-        m_domainIds.clear();
+        forgetKnown();
         return error;
     };
-    QSqlQuery &listing = m_statements->addListing;
-    bool added = false;
-    for (const ListedName &name : names) {
-        const qint64 id = domainId(name.domain, &added, &error);
-        if (id < 0)
-            return fail(nullptr);
-        listing.bindValue(0, id);
-        listing.bindValue(1, text(name.source));
-        listing.bindValue(2, name.day.toString(Qt::ISODate));
-        listing.bindValue(3, text(name.suffix));
-        if (!listing.exec())
-            return fail(&listing);
+    Statements &st = *m_statements;
+    for (qsizetype first = 0; first < names.size(); first += ChunkRows) {
+        const QString json = namesJson(std::span(names).subspan(first).first(
+            std::min(ChunkRows, names.size() - first)));
+        if (!exec(st.addDomains, {json}))
+            return fail(st.addDomains);
+        if (!exec(st.addListings, {json}))
+            return fail(st.addListings);
     }
-    QSqlQuery &value = m_statements->addValue;
-    for (const MeasuredValue &measured : values) {
-        const qint64 id = domainId(measured.domain, &added, &error);
-        if (id < 0)
-            return fail(nullptr);
-        if (added) {
-            // Measured without a list: findable under the import source on that day.
-            listing.bindValue(0, id);
-            listing.bindValue(1, importSource());
-            listing.bindValue(
-                2, QDateTime::fromMSecsSinceEpoch(measured.atMs).date().toString(Qt::ISODate));
-            listing.bindValue(3, text(suffixOfDomain(measured.domain)));
-            if (!listing.exec())
-                return fail(&listing);
+    // Names already listed or measured need no pass of their own; in a run that lists before
+    // it measures, that is every name.
+    QList<MeasuredValue> newcomers;
+    for (const MeasuredValue &value : values) {
+        if (!m_knownDomains.contains(value.domain))
+            newcomers.append(value);
+        for (auto [known, query, name] :
+             {std::tuple(&m_knownMeasures, &st.addMeasures, &value.measure),
+              std::tuple(&m_knownProviders, &st.addProviders, &value.provider)}) {
+            if (known->contains(*name))
+                continue;
+            if (!exec(*query, {nonNull(*name)}))
+                return fail(*query);
+            known->insert(*name);
         }
-        value.bindValue(0, id);
-        value.bindValue(1, text(measured.measure));
-        value.bindValue(2, text(measured.provider));
-        value.bindValue(3, measured.value.failed ? 1 : 0);
-        value.bindValue(4, text(measured.value.text));
-        value.bindValue(5, text(measured.value.reason));
-        value.bindValue(6, measured.atMs);
-        if (!value.exec())
-            return fail(&value);
+    }
+    if (!newcomers.isEmpty()) {
+        if (!st.lastDomain.exec() || !st.lastDomain.next())
+            return fail(st.lastDomain);
+        const qint64 lastDomain = st.lastDomain.value(0).toLongLong();
+        st.lastDomain.finish();
+        for (qsizetype first = 0; first < newcomers.size(); first += ChunkRows) {
+            const QString json = valuesJson(std::span(newcomers).subspan(first).first(
+                std::min(ChunkRows, newcomers.size() - first)));
+            if (!exec(st.addDomains, {json}))
+                return fail(st.addDomains);
+            if (!exec(st.listImported, {importSource(), json, lastDomain}))
+                return fail(st.listImported);
+        }
+    }
+    for (qsizetype first = 0; first < values.size(); first += ChunkRows) {
+        const QString json = valuesJson(std::span(values).subspan(first).first(
+            std::min(ChunkRows, values.size() - first)));
+        if (!exec(st.addValues, {json}))
+            return fail(st.addValues);
     }
     if (!db.commit()) {
-        error = db.lastError();
+        const QSqlError error = db.lastError();
         db.rollback();
-        m_domainIds.clear();
+        forgetKnown();
         return error;
     }
+    if (m_knownDomains.size() > MaxKnownNames)
+        m_knownDomains.clear();
+    for (const ListedName &name : names)
+        m_knownDomains.insert(name.domain);
+    for (const MeasuredValue &value : newcomers)
+        m_knownDomains.insert(value.domain);
     return {};
 }
 
-qint64 StoreWriter::domainId(const QString &domain, bool *added, QSqlError *error)
+void StoreWriter::forgetKnown()
 {
-    *added = false;
-    if (const auto known = m_domainIds.constFind(domain); known != m_domainIds.cend())
-        return *known;
-    if (m_domainIds.size() >= MaxCachedIds)
-        m_domainIds.clear();
-    QSqlQuery &find = m_statements->findDomain;
-    find.bindValue(0, domain);
-    if (!find.exec()) {
-        *error = find.lastError();
-        return -1;
-    }
-    qint64 id = -1;
-    if (find.next()) {
-        id = find.value(0).toLongLong();
-    } else {
-        QSqlQuery &add = m_statements->addDomain;
-        add.bindValue(0, domain);
-        if (!add.exec()) {
-            *error = add.lastError();
-            return -1;
-        }
-        id = add.lastInsertId().toLongLong();
-        *added = true;
-    }
-    find.finish();
-    m_domainIds.insert(domain, id);
-    return id;
+    m_knownDomains.clear();
+    m_knownMeasures.clear();
+    m_knownProviders.clear();
 }

@@ -2,10 +2,10 @@
 
 #include "storerecords.h"
 
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -43,6 +43,8 @@ public:
     void drain();
 
 Q_SIGNALS:
+    // A batch of this many records was committed.
+    void written(qsizetype records);
     // A batch could not be written: when the store was only busy or full it stays queued and
     // is tried again, otherwise it is dropped (the text says which).
     void writeFailed(const QString &text);
@@ -53,14 +55,16 @@ private:
     void wake(bool wasIdle);
     // An invalid error when all went in.
     QSqlError write(const QList<ListedName> &names, const QList<MeasuredValue> &values);
-    // The id of a name, added when new; `added` says whether it was. -1 on failure.
-    qint64 domainId(const QString &domain, bool *added, QSqlError *error);
     void drainSoon();
+    // What is in the file for sure; forgotten when a transaction is rolled back.
+    void forgetKnown();
 
     const QString m_path;
     const QString m_connection;
     std::unique_ptr<Statements> m_statements;
-    QHash<QString, qint64> m_domainIds;
+    QSet<QString> m_knownDomains;
+    QSet<QString> m_knownMeasures;
+    QSet<QString> m_knownProviders;
     QTimer m_timer;
     QString m_lastError;
 
