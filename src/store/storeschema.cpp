@@ -22,10 +22,12 @@ const QList<QStringList> &steps()
             u"CREATE TABLE domains (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
             u"CREATE TABLE measures (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
             u"CREATE TABLE providers (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)"_s,
-            // A name on a list of a day; the rowid keeps the list's order.
+            // A name on a list of a day; the rowid keeps the list's order, and the second index
+            // (whose entries end in the rowid) reads a list in that order without sorting it.
             u"CREATE TABLE listings (domain_id INTEGER NOT NULL REFERENCES domains(id),"
             " source TEXT NOT NULL, day TEXT NOT NULL, suffix TEXT NOT NULL,"
             " UNIQUE (day, source, domain_id))"_s,
+            u"CREATE INDEX listings_in_order ON listings (day, source)"_s,
             // Every value as it arrived, failures included; `at` is milliseconds UTC. Kept in
             // the order of its key, so a name's values lie together and need no second index.
             u"CREATE TABLE measurements (domain_id INTEGER NOT NULL REFERENCES domains(id),"
@@ -68,7 +70,10 @@ bool configure(QSqlDatabase &db, QSqlError *error)
     }
     query.finish();
     // With the log, NORMAL loses nothing committed when the process dies, only on power loss.
-    return run(db, u"PRAGMA synchronous=NORMAL"_s, error);
+    // Mapping the file spares a copy of every page a day's read touches.
+    return run(db, u"PRAGMA synchronous=NORMAL"_s, error)
+        && run(db, u"PRAGMA mmap_size=268435456"_s, error)
+        && run(db, u"PRAGMA cache_size=-32768"_s, error);
 }
 
 int version(QSqlDatabase &db, QSqlError *error)

@@ -1,6 +1,7 @@
 #include "storewriter.h"
 
 #include "storefile.h"
+#include "storeschema.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -203,19 +204,25 @@ void StoreWriter::drainSoon()
 bool StoreWriter::openConnection(QString *error)
 {
     QSqlError sqlError;
-    if (!StoreFile::open(m_connection, m_path, &sqlError)) {
-        *error = sqlError.text();
-        StoreFile::close(m_connection);
-        return false;
+    bool ready = StoreFile::open(m_connection, m_path, &sqlError);
+    if (ready) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        // The settings of a connection are its own: this one commits without waiting for the
+        // disk, like the reader.
+        ready = StoreSchema::configure(db, &sqlError);
+        if (ready) {
+            m_statements = std::make_unique<Statements>(db);
+            ready = m_statements->prepare();
+            if (!ready)
+                sqlError = m_statements->addValues.lastError();
+        }
     }
-    m_statements = std::make_unique<Statements>(QSqlDatabase::database(m_connection, false));
-    if (!m_statements->prepare()) {
-        *error = m_statements->addValues.lastError().text();
+    if (!ready) {
+        *error = sqlError.text();
         m_statements.reset();
         StoreFile::close(m_connection);
-        return false;
     }
-    return true;
+    return ready;
 }
 
 void StoreWriter::closeConnection()
