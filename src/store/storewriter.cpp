@@ -165,34 +165,45 @@ void StoreWriter::enqueue(ListedName name)
 {
     QMutexLocker lock(&m_mutex);
     m_names.append(std::move(name));
-    const bool wasIdle = !std::exchange(m_wakeAsked, true);
+    const Wake how = wakeNeeded();
     lock.unlock();
-    wake(wasIdle);
+    wake(how);
 }
 
 void StoreWriter::enqueue(MeasuredValue value)
 {
     QMutexLocker lock(&m_mutex);
     m_values.append(std::move(value));
-    const bool wasIdle = !std::exchange(m_wakeAsked, true);
+    const Wake how = wakeNeeded();
     lock.unlock();
-    wake(wasIdle);
+    wake(how);
 }
 
 void StoreWriter::enqueue(QList<ListedName> names)
 {
     QMutexLocker lock(&m_mutex);
     m_names.append(std::move(names));
-    const bool wasIdle = !std::exchange(m_wakeAsked, true);
+    const Wake how = wakeNeeded();
     lock.unlock();
-    wake(wasIdle);
+    wake(how);
 }
 
-void StoreWriter::wake(bool wasIdle)
+StoreWriter::Wake StoreWriter::wakeNeeded()
 {
     // One queued call per batch, not per record.
-    if (wasIdle)
+    if (!std::exchange(m_wakeAsked, true))
+        return Wake::Soon;
+    if (m_names.size() + m_values.size() >= WriteAtOnce && !std::exchange(m_writeAsked, true))
+        return Wake::Now;
+    return Wake::No;
+}
+
+void StoreWriter::wake(Wake how)
+{
+    if (how == Wake::Soon)
         QMetaObject::invokeMethod(this, &StoreWriter::drainSoon, Qt::QueuedConnection);
+    else if (how == Wake::Now)
+        QMetaObject::invokeMethod(this, &StoreWriter::drain, Qt::QueuedConnection);
 }
 
 void StoreWriter::drainSoon()
@@ -241,6 +252,7 @@ void StoreWriter::drain()
     QList<ListedName> names = std::exchange(m_names, {});
     QList<MeasuredValue> values = std::exchange(m_values, {});
     m_wakeAsked = false;
+    m_writeAsked = false;
     lock.unlock();
     if (names.isEmpty() && values.isEmpty())
         return;

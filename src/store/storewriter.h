@@ -25,6 +25,8 @@ class StoreWriter : public QObject
 public:
     // Milliseconds between the first record of a batch and its commit.
     static constexpr int BatchDelayMs = 200;
+    // A queue this long is written at once, without waiting for the delay.
+    static constexpr qsizetype WriteAtOnce = 20'000;
     // The source under which a name measured without being listed is listed, on the day of
     // its first value.
     static QString importSource();
@@ -52,7 +54,10 @@ Q_SIGNALS:
 private:
     struct Statements;
 
-    void wake(bool wasIdle);
+    // Under the lock: whether the writer must be woken, and how.
+    enum class Wake { No, Soon, Now };
+    Wake wakeNeeded();
+    void wake(Wake how);
     // An invalid error when all went in.
     QSqlError write(const QList<ListedName> &names, const QList<MeasuredValue> &values);
     void drainSoon();
@@ -72,4 +77,5 @@ private:
     QList<ListedName> m_names;
     QList<MeasuredValue> m_values;
     bool m_wakeAsked = false;
+    bool m_writeAsked = false;
 };
