@@ -21,7 +21,8 @@ constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
 
 } // namespace
 
-ResultStore::ResultStore(QObject *parent) : QObject(parent)
+ResultStore::ResultStore(QObject *parent)
+    : QObject(parent)
 {
     m_thread.setObjectName(u"quorvel-store"_s);
 }
@@ -33,8 +34,7 @@ ResultStore::~ResultStore()
 
 QString ResultStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + u"/quorvel.sqlite"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/quorvel.sqlite"_s;
 }
 
 QString ResultStore::importSource()
@@ -72,8 +72,8 @@ bool ResultStore::open(const QString &path)
             path, why, aside, error);
         return false;
     }
-    m_problem = u"数据库 %1 不能用（%2），已原样移到 %3，另起了一个新的数据库。"_s.arg(path, why,
-                                                                                       aside);
+    m_problem
+        = u"数据库 %1 不能用（%2），已原样移到 %3，另起了一个新的数据库。"_s.arg(path, why, aside);
     return true;
 }
 
@@ -147,8 +147,8 @@ void ResultStore::close()
     }
 }
 
-void ResultStore::recordListed(const QString &domain, const QString &source,
-                               const QString &suffix, QDate day)
+void ResultStore::recordListed(const QString &domain, const QString &source, const QString &suffix,
+                               QDate day)
 {
     if (m_writer && !domain.isEmpty() && day.isValid())
         m_writer->enqueue(ListedName{domain, source, suffix, day});
@@ -313,8 +313,8 @@ int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const Q
             const int row = rowOf.value(id);
             if (column < 0 || row == 0)
                 return;
-            qint64 &latest =
-                latestAt[(row - 1) * ResultColumn::MeasureCount + column - ResultColumn::FirstMeasure];
+            qint64 &latest = latestAt[(row - 1) * ResultColumn::MeasureCount + column
+                                      - ResultColumn::FirstMeasure];
             if (atMs < latest)
                 return;
             latest = atMs;
@@ -328,8 +328,7 @@ qint64 ResultStore::cutoffMs(int maxAgeDays) const
     return QDateTime::currentMSecsSinceEpoch() - maxAgeDays * DayMs;
 }
 
-std::optional<CachedAnswer> ResultStore::cachedAnswer(const QString &domain,
-                                                      const QString &measure,
+std::optional<CachedAnswer> ResultStore::cachedAnswer(const QString &domain, const QString &measure,
                                                       const QString &provider, int maxAgeDays)
 {
     if (!m_writer || maxAgeDays <= 0)

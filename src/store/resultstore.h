@@ -78,9 +78,8 @@ public:
     std::optional<CachedAnswer> cachedAnswer(const QString &domain, const QString &measure,
                                              const QString &provider, int maxAgeDays);
     // The same for many names in one question: only names that have such an answer are keys.
-    QHash<QString, CachedAnswer> cachedAnswers(const QStringList &domains,
-                                               const QString &measure, const QString &provider,
-                                               int maxAgeDays);
+    QHash<QString, CachedAnswer> cachedAnswers(const QStringList &domains, const QString &measure,
+                                               const QString &provider, int maxAgeDays);
 
 Q_SIGNALS:
     // A batch of this many records (names and values) was committed.

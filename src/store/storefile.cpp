@@ -87,7 +87,8 @@ QString setAside(const QString &path, QString *error)
         return {};
     }
     for (const QString &companion : {u"-wal"_s, u"-shm"_s}) {
-        if (QFileInfo::exists(path + companion) && !QFile::rename(path + companion, target + companion)) {
+        if (QFileInfo::exists(path + companion)
+            && !QFile::rename(path + companion, target + companion)) {
             *error = QFile(path + companion).errorString();
             QFile::remove(path + companion);
         }

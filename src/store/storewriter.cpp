@@ -103,8 +103,7 @@ struct StoreWriter::Statements
         , addProviders(db)
         , listImported(db)
         , addValues(db)
-    {
-    }
+    { }
     bool prepare()
     {
         return addDomains.prepare(u"INSERT OR IGNORE INTO domains (name)"
@@ -265,8 +264,9 @@ void StoreWriter::drain()
     }
     if (!StoreFile::isTransient(error)) {
         // Trying again would fail again and hold up everything behind it.
-        Q_EMIT writeFailed(u"%1 条记录无法写入数据库，已放弃：%2"_s.arg(names.size() + values.size())
-                               .arg(error.text()));
+        Q_EMIT writeFailed(
+            u"%1 条记录无法写入数据库，已放弃：%2"_s.arg(names.size() + values.size())
+                .arg(error.text()));
         return;
     }
     // Busy, full or read-only for now: keep the batch, ahead of what came meanwhile.
@@ -307,8 +307,8 @@ QSqlError StoreWriter::write(const QList<ListedName> &names, const QList<Measure
     };
     Statements &st = *m_statements;
     for (qsizetype first = 0; first < names.size(); first += ChunkRows) {
-        const QString json = namesJson(std::span(names).subspan(first).first(
-            std::min(ChunkRows, names.size() - first)));
+        const QString json = namesJson(
+            std::span(names).subspan(first).first(std::min(ChunkRows, names.size() - first)));
         if (!exec(st.addDomains, {json}))
             return fail(st.addDomains);
         if (!exec(st.addListings, {json}))
@@ -345,8 +345,8 @@ QSqlError StoreWriter::write(const QList<ListedName> &names, const QList<Measure
         }
     }
     for (qsizetype first = 0; first < values.size(); first += ChunkRows) {
-        const QString json = valuesJson(std::span(values).subspan(first).first(
-            std::min(ChunkRows, values.size() - first)));
+        const QString json = valuesJson(
+            std::span(values).subspan(first).first(std::min(ChunkRows, values.size() - first)));
         if (!exec(st.addValues, {json}))
             return fail(st.addValues);
     }

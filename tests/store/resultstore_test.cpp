@@ -15,9 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The measure keys in the order of the table's measure columns.
-const QStringList Keys = {u"baidu_index"_s, u"baidu_links"_s, u"pagerank"_s,
-                          u"yahoo_links"_s, u"rank"_s,        u"registration"_s,
-                          u"filing"_s,      u"related_word"_s};
+const QStringList Keys = {u"baidu_index"_s, u"baidu_links"_s,  u"pagerank"_s, u"yahoo_links"_s,
+                          u"rank"_s,        u"registration"_s, u"filing"_s,   u"related_word"_s};
 
 int column(const QString &key)
 {
@@ -74,8 +73,8 @@ TEST(ResultStoreTest, NamesAndValuesComeBackAfterReopening)
         store.recordValue(u"a.cn"_s, u"rank"_s, u"tranco"_s, MeasureValue::answer(u"123"_s),
                           at(1, 10));
         // A later failure is the latest value; an earlier answer does not hide it.
-        store.recordValue(u"a.cn"_s, u"rank"_s, u"openpagerank"_s,
-                          MeasureValue::failure(u"超时"_s), at(1, 12));
+        store.recordValue(u"a.cn"_s, u"rank"_s, u"openpagerank"_s, MeasureValue::failure(u"超时"_s),
+                          at(1, 12));
         store.recordValue(u"a.cn"_s, u"rank"_s, u"tranco"_s, MeasureValue::answer(u"99"_s),
                           at(1, 11));
         store.recordValue(u"a.cn"_s, u"registration"_s, u"rdap"_s,
@@ -90,9 +89,10 @@ TEST(ResultStoreTest, NamesAndValuesComeBackAfterReopening)
     ResultStore store;
     ASSERT_TRUE(store.open(path));
     EXPECT_TRUE(store.problem().isEmpty()) << store.problem().toStdString();
-    EXPECT_EQ(store.days(), (QList<StoredDay>{{QDate(2024, 5, 3), u"import"_s, 1},
-                                              {second, u"pool"_s, 1},
-                                              {first, u"cnnic"_s, 3}}));
+    EXPECT_EQ(store.days(),
+              (QList<StoredDay>{{QDate(2024, 5, 3), u"import"_s, 1},
+                                {second, u"pool"_s, 1},
+                                {first, u"cnnic"_s, 3}}));
 
     const QList<StoredRow> rows = store.rowsOf(first, u"cnnic"_s);
     ASSERT_EQ(rows.size(), 3);
@@ -166,17 +166,17 @@ TEST(ResultStoreTest, TheCacheGivesOnlyFreshAnswers)
         {u"d.cn", u"openpagerank", 7, u"7"},
         {u"unknown.cn", u"tranco", 7, std::nullopt},
     };
-    const QStringList everyName = {u"a.cn"_s, u"b.cn"_s, u"c.cn"_s, u"d.cn"_s,
-                                   u"unknown.cn"_s, u"a.cn"_s};
+    const QStringList everyName
+        = {u"a.cn"_s, u"b.cn"_s, u"c.cn"_s, u"d.cn"_s, u"unknown.cn"_s, u"a.cn"_s};
     for (const Case &c : cases) {
         const QString domain = QString::fromUtf16(c.domain);
         const QString provider = QString::fromUtf16(c.provider);
         SCOPED_TRACE(domain.toStdString() + " " + provider.toStdString() + " "
                      + std::to_string(c.maxAgeDays));
-        const std::optional<CachedAnswer> one =
-            store.cachedAnswer(domain, u"rank"_s, provider, c.maxAgeDays);
-        const QHash<QString, CachedAnswer> many =
-            store.cachedAnswers(everyName, u"rank"_s, provider, c.maxAgeDays);
+        const std::optional<CachedAnswer> one
+            = store.cachedAnswer(domain, u"rank"_s, provider, c.maxAgeDays);
+        const QHash<QString, CachedAnswer> many
+            = store.cachedAnswers(everyName, u"rank"_s, provider, c.maxAgeDays);
         ASSERT_EQ(one.has_value(), c.expected.has_value());
         ASSERT_EQ(many.contains(domain), c.expected.has_value());
         if (c.expected) {
