@@ -81,6 +81,9 @@ TEST(ResultStoreTest, NamesAndValuesComeBackAfterReopening)
                           MeasureValue::answer(u"已被注册"_s), at(1, 10));
         store.recordValue(u"b.com.cn"_s, u"pagerank"_s, u"openpagerank"_s,
                           MeasureValue::answer(u"X"_s), at(2, 9));
+        // Quotes, backslashes and control characters travel inside the batch's text.
+        store.recordValue(u"c.cn"_s, u"related_word"_s, u"baidu"_s,
+                          MeasureValue::answer(u"引\"号\\斜\n\x01"_s), at(1, 9));
         // Measured without being listed: found under the import source on its day.
         store.recordValue(u"hand.net"_s, u"filing"_s, u"beian"_s,
                           MeasureValue::answer(u"京ICP备08001234号"_s), at(3, 8));
@@ -105,7 +108,8 @@ TEST(ResultStoreTest, NamesAndValuesComeBackAfterReopening)
     EXPECT_EQ(valueOf(rows[0], u"rank"_s)->provider, u"openpagerank"_s);
     EXPECT_EQ(valueOf(rows[0], u"rank"_s)->atMs, at(1, 12).toMSecsSinceEpoch());
     EXPECT_EQ(rows[0].values.size(), 2);
-    EXPECT_TRUE(rows[2].values.isEmpty());
+    ASSERT_EQ(rows[2].values.size(), 1);
+    EXPECT_EQ(rows[2].values[0].value.text, u"引\"号\\斜\n\x01"_s);
     EXPECT_EQ(store.rowsOf(QDate(2024, 5, 3), u"import"_s).value(0).suffix, u"net"_s);
 
     ResultTable table;
@@ -118,6 +122,7 @@ TEST(ResultStoreTest, NamesAndValuesComeBackAfterReopening)
     EXPECT_EQ(table.Cell(ResultView::Main, 2, column(u"pagerank"_s)), u"X"_s);
     EXPECT_FALSE(table.isFailed(ResultView::Main, 2, column(u"pagerank"_s)));
     EXPECT_EQ(table.Cell(ResultView::Main, 3, column(u"rank"_s)), QString());
+    EXPECT_EQ(table.Cell(ResultView::Main, 3, column(u"related_word"_s)), u"引\"号\\斜\n\x01"_s);
 }
 
 TEST(ResultStoreTest, TheCacheGivesOnlyFreshAnswers)
