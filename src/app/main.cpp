@@ -1,6 +1,7 @@
 // The quorvel program: the main window, on the configured service hosts.
 #include "fetch/servicetable.h"
 #include "fetch/simulatorprocess.h"
+#include "form/localstore.h"
 #include "form/mainform.h"
 #include "form/providerchoice.h"
 #include "window/desktopservices.h"
@@ -15,6 +16,12 @@
 #include <cstring>
 
 namespace {
+
+const QCommandLineOption DatabaseOption(
+    QStringLiteral("db"),
+    QStringLiteral("The local store of lists and values (default: quorvel.sqlite in the user's "
+                   "data folder; quorvel-simulator.sqlite with --simulator)."),
+    QStringLiteral("path"));
 
 const QCommandLineOption SimulatorOption(
     QStringLiteral("simulator"),
@@ -41,6 +48,7 @@ void describe(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption(ServiceTable::commandLineOption());
     parser.addOption(SimulatorOption);
+    parser.addOption(DatabaseOption);
 }
 
 // --help and --version answer without a display.
@@ -107,8 +115,17 @@ int main(int argc, char *argv[])
                                                      : QStringLiteral("quorvel"));
     ProviderChoice providers(form.chaxun(), form.table(), form.controls(), form.search());
     providers.apply(settings);
+    // Every list and value is kept; without a store the program still works, and says why.
+    LocalStore store;
+    const bool stored = store.open(parser.isSet(DatabaseOption)
+                                       ? parser.value(DatabaseOption)
+                                       : LocalStore::defaultPath(parser.isSet(SimulatorOption)));
+    store.attach(form, LocalStore::cacheDays(settings));
     Form1 window(form);
     boxes.setParent(&window);
     window.open(QCoreApplication::applicationDirPath());
+    if (!store.problem().isEmpty())
+        boxes.information(stored ? QStringLiteral("本地记录") : QStringLiteral("本地记录无法打开"),
+                          store.problem());
     return app.exec();
 }

@@ -32,10 +32,20 @@ const QCommandLineOption
     Measures(u"measures"_s,
              u"measure: keys separated by commas (default: every measure that has a service)."_s,
              u"keys"_s);
-const QCommandLineOption Format(u"format"_s, u"measure: csv (default) or json."_s, u"format"_s);
+const QCommandLineOption Format(u"format"_s, u"measure, history: csv (default) or json."_s,
+                                u"format"_s);
+const QCommandLineOption Source(u"source"_s,
+                                u"history: one list of the day (cnnic, pool, dynadot, classic, "
+                                "import); default: every list of the day."_s,
+                                u"list"_s);
+const QCommandLineOption Database(u"db"_s,
+                                  u"The local store (default: the window's, in the user's data "
+                                  "folder; the simulator's own with --simulator)."_s,
+                                  u"path"_s);
 
-const QList<QCommandLineOption> ListOnly = {Suffix, Date, Length, NoLetters, NoDigits, Keyword};
-const QList<QCommandLineOption> MeasureOnly = {Measures, Format};
+const QList<QCommandLineOption> ListOnly = {Suffix, Length, NoLetters, NoDigits, Keyword};
+const QList<QCommandLineOption> MeasureOnly = {Measures};
+const QList<QCommandLineOption> HistoryOnly = {Source};
 
 QString description()
 {
@@ -46,7 +56,9 @@ QString description()
            "[--keyword T]\n"
            "      prints the listed names, one a line.\n"
            "  measure [--measures KEY,...] [--format csv|json] [FILE]\n"
-           "      measures the names of FILE (or standard input), one a line.\n\n"
+           "      measures the names of FILE (or standard input), one a line.\n"
+           "  history [--date D] [--source LIST] [--format csv|json]\n"
+           "      prints a stored day's lists with every value kept.\n\n"
            "Measure keys: "_s
         + MeasureKey::All.join(u", "_s) + u"\nService keys for --service-host: "_s +
         [] {
@@ -71,6 +83,37 @@ bool usedAnyOf(const QCommandLineParser &parser, const QList<QCommandLineOption>
     return false;
 }
 
+bool readDate(const QCommandLineParser &parser, CliOptions &options, QString *error)
+{
+    options.date = parser.value(Date);
+    static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    if (options.date.isEmpty()
+        || QStringList{u"today"_s, u"tomorrow"_s, u"yesterday"_s}.contains(options.date)
+        || isoDate.match(options.date).hasMatch())
+        return true;
+    *error
+        = u"--date takes today, tomorrow, yesterday or YYYY-MM-DD, not \"%1\""_s.arg(options.date);
+    return false;
+}
+
+bool readFormat(const QCommandLineParser &parser, CliOptions &options, QString *error)
+{
+    const QString format = parser.value(Format);
+    if (format == u"json"_s)
+        options.format = CliOptions::Format::Json;
+    else if (!format.isEmpty() && format != u"csv"_s) {
+        *error = u"--format takes csv or json, not \"%1\""_s.arg(format);
+        return false;
+    }
+    return true;
+}
+
+bool readHistoryOptions(const QCommandLineParser &parser, CliOptions &options, QString *error)
+{
+    options.source = parser.value(Source);
+    return readDate(parser, options, error) && readFormat(parser, options, error);
+}
+
 bool readListOptions(const QCommandLineParser &parser, CliOptions &options, QString *error)
 {
     options.suffix = parser.value(Suffix).toLower();
@@ -81,15 +124,8 @@ bool readListOptions(const QCommandLineParser &parser, CliOptions &options, QStr
                                                           cliSuffixes().join(u", "_s));
         return false;
     }
-    options.date = parser.value(Date);
-    static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    if (!options.date.isEmpty()
-        && !QStringList{u"today"_s, u"tomorrow"_s, u"yesterday"_s}.contains(options.date)
-        && !isoDate.match(options.date).hasMatch()) {
-        *error = u"--date takes today, tomorrow, yesterday or YYYY-MM-DD, not \"%1\""_s.arg(
-            options.date);
+    if (!readDate(parser, options, error))
         return false;
-    }
     if (parser.isSet(Length) && parser.value(Length) != u"all"_s) {
         bool number = false;
         options.length = parser.value(Length).toInt(&number);
@@ -126,13 +162,8 @@ bool readMeasureOptions(const QCommandLineParser &parser, CliOptions &options, Q
             return false;
         }
     }
-    const QString format = parser.value(Format);
-    if (format == u"json"_s) {
-        options.format = CliOptions::Format::Json;
-    } else if (!format.isEmpty() && format != u"csv"_s) {
-        *error = u"--format takes csv or json, not \"%1\""_s.arg(format);
+    if (!readFormat(parser, options, error))
         return false;
-    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 2) {
         *error = u"measure takes at most one file"_s;
@@ -158,10 +189,12 @@ std::optional<CliOptions> parseCliOptions(const QStringList &arguments, QString 
     parser.setApplicationDescription(description());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addOptions({Simulator, ServiceTable::commandLineOption(), Provider});
+    parser.addOptions(
+        {Simulator, ServiceTable::commandLineOption(), Provider, Database, Date, Format});
     parser.addOptions(ListOnly);
     parser.addOptions(MeasureOnly);
-    parser.addPositionalArgument(u"command"_s, u"list or measure"_s);
+    parser.addOptions(HistoryOnly);
+    parser.addPositionalArgument(u"command"_s, u"list, measure or history"_s);
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -179,30 +212,46 @@ std::optional<CliOptions> parseCliOptions(const QStringList &arguments, QString 
     CliOptions options;
     const QString command = parser.positionalArguments().value(0);
     QString misplaced;
+    // Each command's own options, and the shared ones it does not take.
+    const QList<QCommandLineOption> notForList = MeasureOnly + HistoryOnly + QList{Format};
+    const QList<QCommandLineOption> notForMeasure = ListOnly + HistoryOnly + QList{Date};
+    const QList<QCommandLineOption> notForHistory = ListOnly + MeasureOnly;
     if (command == u"list"_s) {
         options.command = CliOptions::Command::List;
-        if (usedAnyOf(parser, MeasureOnly, &misplaced) || parser.positionalArguments().size() > 1) {
+        if (usedAnyOf(parser, notForList, &misplaced) || parser.positionalArguments().size() > 1) {
             *error = misplaced.isEmpty() ? u"list takes no file"_s
-                                         : u"--%1 belongs to measure, not list"_s.arg(misplaced);
+                                         : u"list does not take --%1"_s.arg(misplaced);
             return std::nullopt;
         }
         if (!readListOptions(parser, options, error))
             return std::nullopt;
     } else if (command == u"measure"_s) {
         options.command = CliOptions::Command::Measure;
-        if (usedAnyOf(parser, ListOnly, &misplaced)) {
-            *error = u"--%1 belongs to list, not measure"_s.arg(misplaced);
+        if (usedAnyOf(parser, notForMeasure, &misplaced)) {
+            *error = u"measure does not take --%1"_s.arg(misplaced);
             return std::nullopt;
         }
         if (!readMeasureOptions(parser, options, error))
             return std::nullopt;
+    } else if (command == u"history"_s) {
+        options.command = CliOptions::Command::History;
+        if (usedAnyOf(parser, notForHistory, &misplaced)
+            || parser.positionalArguments().size() > 1) {
+            *error = misplaced.isEmpty() ? u"history takes no file"_s
+                                         : u"history does not take --%1"_s.arg(misplaced);
+            return std::nullopt;
+        }
+        if (!readHistoryOptions(parser, options, error))
+            return std::nullopt;
     } else {
-        *error = command.isEmpty() ? u"no command: list or measure (see --help)"_s
-                                   : u"unknown command \"%1\": list or measure"_s.arg(command);
+        *error = command.isEmpty()
+            ? u"no command: list, measure or history (see --help)"_s
+            : u"unknown command \"%1\": list, measure or history"_s.arg(command);
         return std::nullopt;
     }
 
     options.simulator = parser.isSet(Simulator);
+    options.database = parser.value(Database);
     options.serviceHosts = parser.values(ServiceTable::commandLineOption());
     for (const QString &choice : parser.values(Provider)) {
         const qsizetype equals = choice.indexOf(u'=');

@@ -9,11 +9,12 @@
 // What the command line of quorvel-cli asks for.
 struct CliOptions
 {
-    enum class Command { List, Measure };
+    enum class Command { List, Measure, History };
     enum class Format { Csv, Json };
 
     Command command = Command::List;
     bool simulator = false;
+    QString database; // empty: the user's default store
     QStringList serviceHosts; // "[key=]host:port"
     QList<QPair<QString, QString>> providers; // column (or list group) → provider name
 
@@ -29,6 +30,9 @@ struct CliOptions
     QStringList measures; // keys; empty: every measure that has somewhere to ask
     Format format = Format::Csv;
     QString file; // empty: standard input
+
+    // history (also takes date and format)
+    QString source; // empty: every list of the day
 };
 
 // Reads the arguments (the program's name first). On a usage error returns nothing with

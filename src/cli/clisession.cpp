@@ -47,5 +47,13 @@ bool CliSession::open(const CliOptions &options, QString *error, bool *usageErro
                                                    m_form->controls(), m_form->search());
     m_providers->apply(chosen);
     *usageError = false;
+
+    // Lists and values are kept as in the window; a run goes on without a store, and says so.
+    const bool stored = m_store.open(
+        options.database.isEmpty() ? LocalStore::defaultPath(options.simulator) : options.database);
+    if (!m_store.problem().isEmpty())
+        tell(u"quorvel-cli: "_s + m_store.problem());
+    if (stored)
+        m_store.attach(*m_form, LocalStore::cacheDays(*m_settings));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "clioptions.h"
 #include "fetch/simulatorprocess.h"
+#include "form/localstore.h"
 #include "form/mainform.h"
 #include "form/providerchoice.h"
 #include "platform/messageboxes.h"
@@ -32,6 +33,8 @@ public:
     bool open(const CliOptions &options, QString *error, bool *usageError);
 
     MainForm &form() { return *m_form; }
+    // The local store every run writes to, or nullptr when none could be opened.
+    ResultStore *store() { return m_store.store().isOpen() ? &m_store.store() : nullptr; }
     ProviderChoice &providers() { return *m_providers; }
 
     // Writes a line to standard error at once (progress and warnings).
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<MainForm> m_form;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<ProviderChoice> m_providers;
+    LocalStore m_store; // goes first, writing what is queued
 };

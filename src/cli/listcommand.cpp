@@ -11,12 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The registry's files are named by their distance from today.
-const QList<QPair<int, QString>> DomesticDays = {
-    {0, u"今天删除"_s}, {-1, u"昨天删除"_s}, {-2, u"前天删除"_s},
-    {1, u"明天删除"_s}, {2, u"后天删除"_s},
-};
-
 QDate dayOf(const QString &date, QDate today)
 {
     if (date == u"today"_s)
@@ -48,17 +42,7 @@ void waitUntil(const std::function<bool()> &done, const std::function<void()> &t
 
 QString dateChoiceFor(const QString &date, QDate today, const QStringList &choices)
 {
-    const QDate day = dayOf(date.isEmpty() ? u"today"_s : date, today);
-    if (!day.isValid())
-        return {};
-    if (const QString text = DateLists::formatDate(day); choices.contains(text))
-        return text;
-    const qint64 offset = today.daysTo(day);
-    for (const auto &[distance, text] : DomesticDays) {
-        if (distance == offset && choices.contains(text))
-            return text;
-    }
-    return {};
+    return DateLists::choiceOfDay(dayOf(date.isEmpty() ? u"today"_s : date, today), today, choices);
 }
 
 int runListCommand(CliSession &session, const CliOptions &options, std::FILE *out)

@@ -2,6 +2,7 @@
 #include "clioptions.h"
 #include "clisession.h"
 #include "form/mainform.h"
+#include "historycommand.h"
 #include "listcommand.h"
 #include "measurecommand.h"
 
@@ -38,7 +39,13 @@ int main(int argc, char *argv[])
         CliSession::tell(u"quorvel-cli: "_s + error);
         return usageError ? 2 : 1;
     }
-    return options->command == CliOptions::Command::List
-        ? runListCommand(session, *options, stdout)
-        : runMeasureCommand(session, *options, stdout);
+    switch (options->command) {
+    case CliOptions::Command::List:
+        return runListCommand(session, *options, stdout);
+    case CliOptions::Command::Measure:
+        return runMeasureCommand(session, *options, stdout);
+    case CliOptions::Command::History:
+        return runHistoryCommand(session, *options, stdout);
+    }
+    return 2;
 }

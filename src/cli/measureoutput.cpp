@@ -55,23 +55,31 @@ MeasureValue shown(const MeasureValue &value)
 
 namespace MeasureOutput {
 
-QString csvHeader(const QStringList &keys)
+QString csvHeader(const QStringList &keys, const QStringList &leading)
 {
-    return u"domain,"_s + keys.join(u',') + u'\n';
+    return QStringList(QStringList{u"domain"_s} + leading + keys).join(u',') + u'\n';
 }
 
-QString csvLine(const QString &domain, const QList<MeasureValue> &values)
+QString csvLine(const QString &domain, const QList<MeasureValue> &values,
+                const QStringList &leading, bool blankIsMissing)
 {
     QString line = csvField(domain);
+    for (const QString &field : leading)
+        line += u',' + csvField(field);
     for (const MeasureValue &value : values)
-        line += u',' + csvField(shown(value).text);
+        line += u',' + csvField(blankIsMissing ? value.text : shown(value).text);
     return line + u'\n';
 }
 
-QString jsonLine(const QString &domain, const QStringList &keys, const QList<MeasureValue> &values)
+QString jsonLine(const QString &domain, const QStringList &keys, const QList<MeasureValue> &values,
+                 const QList<QPair<QString, QString>> &leading, bool blankIsMissing)
 {
     QString line = u"{\"domain\": "_s + jsonString(domain);
+    for (const auto &[key, text] : leading)
+        line += u", "_s + jsonString(key) + u": "_s + jsonString(text);
     for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
+        if (blankIsMissing && !values.at(i).failed && values.at(i).text.isEmpty())
+            continue;
         const MeasureValue value = shown(values.at(i));
         line += u", "_s + jsonString(keys.at(i)) + u": {\"value\": "_s + jsonString(value.text)
             + u", \"state\": "_s + (value.failed ? u"\"failed\""_s : u"\"answer\""_s)

@@ -39,7 +39,7 @@ StatusLine::StatusLine(FormModel &controls, ResultTable &table, Chaxun &chaxun,
 
     connect(&chaxun, &Chaxun::runStarted, this, &StatusLine::runStarted);
     connect(&chaxun, &Chaxun::measured, this,
-            [this](int measure, RowId, const MeasureValue &value) { measured(measure, value); });
+            [this](int measure, RowId, const MeasureValue &value, bool) { measured(measure, value); });
     for (ResultView view : {ResultView::Main, ResultView::Filtered}) {
         const ResultViewModel *rows = table.model(view);
         connect(rows, &QAbstractItemModel::rowsInserted, this, &StatusLine::markChanged);

@@ -63,6 +63,11 @@ bool ResultTable::isFailed(ResultView view, int row, int column) const
     return model(view)->isFailed(row, column);
 }
 
+void ResultTable::setNote(ResultView view, int row, int column, const QString &note)
+{
+    model(view)->setNote(row, column, note);
+}
+
 bool ResultTable::setValueOfRow(ResultView view, RowId id, int column, const MeasureValue &value)
 {
     const int row = rowIndexOf(view, id);

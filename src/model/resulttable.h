@@ -55,6 +55,8 @@ public:
     void setValue(ResultView view, int row, int column, const MeasureValue &value);
     MeasureValue value(ResultView view, int row, int column) const;
     bool isFailed(ResultView view, int row, int column) const;
+    // Where a cell's answer came from, for its tooltip (see ResultViewModel::setNote).
+    void setNote(ResultView view, int row, int column, const QString &note);
     void RemoveRow(ResultView view, int row);
     // The rows for which `doomed` holds, judged before any goes, removed in one pass; the
     // others keep their order and number texts. Returns how many went.

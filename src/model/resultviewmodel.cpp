@@ -33,6 +33,7 @@ void ResultViewModel::setUpColumns()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_failureReasons.clear();
+    m_notes.clear();
     m_hasColumns = true;
     endResetModel();
 }
@@ -123,12 +124,23 @@ void ResultViewModel::setValue(int row, int column, const MeasureValue &value)
     write(row, column, value.text, value.failed ? &value.reason : nullptr);
 }
 
+void ResultViewModel::setNote(int row, int column, const QString &note)
+{
+    if (!validRow(row) || !validColumn(column))
+        return;
+    m_notes.insert(reasonKey(m_rows[row - 1].id, column), note);
+    const QModelIndex changed = index(row - 1, column);
+    Q_EMIT dataChanged(changed, changed, {Qt::ToolTipRole});
+}
+
 void ResultViewModel::write(int row, int column, const QString &text, const QString *reason)
 {
     if (!validRow(row) || !validColumn(column))
         return;
     Row &target = m_rows[row - 1];
     const bool wasFailed = failureReason(target, column);
+    if (!m_notes.isEmpty())
+        m_notes.remove(reasonKey(target.id, column));
     // The cause is in place before views hear of the change and ask for the tooltip.
     if (reason)
         m_failureReasons.insert(reasonKey(target.id, column), *reason);
@@ -215,6 +227,7 @@ void ResultViewModel::clear()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_failureReasons.clear();
+    m_notes.clear();
     endResetModel();
 }
 
@@ -263,6 +276,11 @@ QVariant ResultViewModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (const QString *reason = failureReason(row, index.column()))
             return QString(QStringLiteral("失败：") + *reason);
+        if (!m_notes.isEmpty()) {
+            if (const auto note = m_notes.constFind(reasonKey(row.id, index.column()));
+                note != m_notes.constEnd())
+                return QString(cellOf(row, index.column()).toString() + u'\n' + *note);
+        }
         return cellOf(row, index.column()).toString();
     case FailedRole:
         return failureReason(row, index.column()) != nullptr;

@@ -42,6 +42,8 @@ public:
     void setCell(int row, int column, const QString &text);
     // Writes an answer or a failure ("失败", its cause kept for the tooltip).
     void setValue(int row, int column, const MeasureValue &value);
+    // A word on where the cell's answer came from, for its tooltip, until it is written again.
+    void setNote(int row, int column, const QString &note);
     MeasureValue value(int row, int column) const;
     bool isFailed(int row, int column) const;
 
@@ -96,5 +98,8 @@ private:
     // Failures are few: a cell is failed when its cause stands here, keyed by row identity and
     // column (identities are never reused, so a removed row's entry can mislead nobody).
     QHash<quint64, QString> m_failureReasons;
+    // Where an answer came from when it is not the service just now (the store's cache): shown
+    // in the cell's tooltip, gone when the cell is written again.
+    QHash<quint64, QString> m_notes;
     std::array<QString, ResultColumn::Count> m_headerTexts;
 };

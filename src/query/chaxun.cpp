@@ -4,6 +4,7 @@
 #include "livemeasurerun.h"
 #include "measureprovider.h"
 #include "przhihuoqu.h"
+#include "store/resultstore.h"
 #include "textpieces.h"
 #include "yinqin.h"
 
@@ -88,8 +89,13 @@ void Chaxun::command1()
         dropQuery(measure);
         QueryRow[measure] = 1;
         m_onlyFailed[measure] = false;
+        m_fromCache[measure].clear();
     }
     Q_EMIT runStarted(false);
+    for (int measure = 0; measure < MeasureCount; ++measure) {
+        if (m_controls.control(u"Check2"_s, measure)->isOn())
+            takeFromCache(measure);
+    }
     StartCheckedQueries();
 }
 
@@ -99,9 +105,59 @@ void Chaxun::retryFailed()
         dropQuery(measure);
         QueryRow[measure] = 1;
         m_onlyFailed[measure] = true;
+        m_fromCache[measure].clear();
     }
     Q_EMIT runStarted(true);
     StartCheckedQueries();
+}
+
+void Chaxun::setCache(ResultStore *store, int maxAgeDays)
+{
+    m_cache = store;
+    m_cacheDays = maxAgeDays;
+}
+
+QString Chaxun::providerName(int measure) const
+{
+    return m_providers[measure] ? m_providers[measure]->name() : u"classic"_s;
+}
+
+void Chaxun::takeFromCache(int measure)
+{
+    if (!m_cache || m_cacheDays <= 0 || !m_cache->isOpen())
+        return;
+    const int rows = m_table.RowCount(ResultView::Main);
+    QStringList domains;
+    domains.reserve(rows);
+    for (int row = 1; row <= rows; ++row)
+        domains.append(m_table.Cell(ResultView::Main, row, ResultColumn::Domain));
+    const QHash<QString, CachedAnswer> answers = m_cache->cachedAnswers(
+        domains, MeasureKey::All[measure], providerName(measure), m_cacheDays);
+    if (answers.isEmpty())
+        return;
+    const int column = columnOf(measure);
+    for (int row = 1; row <= rows; ++row) {
+        const auto found = answers.constFind(domains[row - 1]);
+        if (found == answers.constEnd())
+            continue;
+        const MeasureValue value = MeasureValue::answer(found->text);
+        const RowId id = m_table.rowId(ResultView::Main, row);
+        m_table.setValue(ResultView::Main, row, column, value);
+        m_table.setNote(ResultView::Main, row, column,
+                        u"来自本地记录：%1 的回答"_s.arg(QDateTime::fromMSecsSinceEpoch(found->atMs)
+                                                             .toLocalTime()
+                                                             .toString(u"yyyy-MM-dd HH:mm"_s)));
+        m_fromCache[measure].insert(id);
+        Q_EMIT measured(measure, id, value, true);
+    }
+}
+
+bool Chaxun::wanted(int measure, int row) const
+{
+    if (m_onlyFailed[measure] && !m_table.isFailed(ResultView::Main, row, columnOf(measure)))
+        return false;
+    return m_fromCache[measure].isEmpty()
+        || !m_fromCache[measure].contains(m_table.rowId(ResultView::Main, row));
 }
 
 void Chaxun::setProvider(int measure, MeasureProvider *provider)
@@ -127,13 +183,14 @@ void Chaxun::startLiveRun(int measure)
     if (stopRequested())
         return;
     auto *run = new LiveMeasureRun(
-        m_table, columnOf(measure), *m_providers[measure], m_onlyFailed[measure],
+        m_table, columnOf(measure), *m_providers[measure],
+        [this, measure](int row) { return wanted(measure, row); },
         [this] { return stopRequested(); }, this);
     m_liveRuns[measure] = run;
     m_active[measure] = true;
     connect(run, &LiveMeasureRun::measured, this,
             [this, measure](RowId row, const MeasureValue &value) {
-                Q_EMIT measured(measure, row, value);
+                Q_EMIT measured(measure, row, value, false);
             });
     const quint64 ticket = m_ticket[measure];
     connect(run, &LiveMeasureRun::finished, this, [this, measure, ticket, run] {
@@ -237,12 +294,10 @@ void Chaxun::startQuery(int measure)
         m_active[measure] = false;
         return;
     }
-    // A retry asks again only where the measure failed.
-    if (m_onlyFailed[measure]) {
-        while (QueryRow[measure] <= m_table.RowCount(ResultView::Main)
-               && !m_table.isFailed(ResultView::Main, QueryRow[measure], columnOf(measure)))
-            ++QueryRow[measure];
-    }
+    // A retry asks again only where the measure failed; answers from the cache are not asked.
+    while (QueryRow[measure] <= m_table.RowCount(ResultView::Main)
+           && !wanted(measure, QueryRow[measure]))
+        ++QueryRow[measure];
     const int row = QueryRow[measure];
     const RowId id = m_table.rowId(ResultView::Main, row);
     // The table ends above the cursor: there is no domain to ask for.
@@ -337,7 +392,7 @@ void Chaxun::writeValue(int measure, const MeasureValue &value)
 void Chaxun::writeIntoRow(int measure, RowId row, const MeasureValue &value)
 {
     if (m_table.setValueOfRow(ResultView::Main, row, columnOf(measure), value))
-        Q_EMIT measured(measure, row, value);
+        Q_EMIT measured(measure, row, value, false);
 }
 
 // A fetch that failed, or a page that is not the service's, is written as a failure and the

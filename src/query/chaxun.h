@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -14,6 +15,7 @@ class FormModel;
 class HTTPPage2;
 class LiveMeasureRun;
 class MeasureProvider;
+class ResultStore;
 class ResultTable;
 
 // The query engine: one chain of requests per ticked measure down the main view, one request
@@ -44,6 +46,12 @@ public:
     // Runs the ticked measures again, only for the cells that failed, in row order.
     void retryFailed();
 
+    // Answers the store holds from the last `maxAgeDays` days are taken from it instead of
+    // fetched, at the start of a run (never failures; 0 days or no store: off). Not owned.
+    void setCache(ResultStore *store, int maxAgeDays);
+    // The provider's name as the store keeps it: the live provider's, or "classic".
+    QString providerName(int measure) const;
+
     // The live provider of measure m, or nullptr for the classic chain. Not owned.
     void setProvider(int measure, MeasureProvider *provider);
     MeasureProvider *provider(int measure) const;
@@ -68,11 +76,16 @@ public:
 Q_SIGNALS:
     // A run (or a retry of failed cells) started with the ticked measures.
     void runStarted(bool onlyFailed);
-    // Measure m's value was written into a row, classic or live, answer or failure.
-    void measured(int measure, RowId row, const MeasureValue &value);
+    // Measure m's value was written into a row, classic or live, answer or failure; or taken
+    // from the store's cache.
+    void measured(int measure, RowId row, const MeasureValue &value, bool fromCache);
 
 private:
     void startMeasure(int measure);
+    void takeFromCache(int measure);
+    // Whether measure m's pass asks for the row: not taken from the cache, and failed when
+    // only failed cells are asked again.
+    bool wanted(int measure, int row) const;
     void writeIntoRow(int measure, RowId row, const MeasureValue &value);
     void startQuery(int measure);
     void startLiveRun(int measure);
@@ -109,6 +122,9 @@ private:
     std::array<quint64, MeasureCount> m_ticket{};
     std::array<bool, MeasureCount> m_active{};
     std::array<bool, MeasureCount> m_onlyFailed{};
+    std::array<QSet<RowId>, MeasureCount> m_fromCache{};
+    ResultStore *m_cache = nullptr;
+    int m_cacheDays = 0;
     std::array<QPointer<MeasureProvider>, MeasureCount> m_providers{};
     std::array<LiveMeasureRun *, MeasureCount> m_liveRuns{};
 };

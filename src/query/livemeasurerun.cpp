@@ -7,13 +7,13 @@
 using namespace Qt::StringLiterals;
 
 LiveMeasureRun::LiveMeasureRun(ResultTable &table, int column, MeasureProvider &provider,
-                               bool onlyFailed, std::function<bool()> stopRequested,
-                               QObject *parent)
+                               std::function<bool(int row)> wanted,
+                               std::function<bool()> stopRequested, QObject *parent)
     : QObject(parent)
     , m_table(table)
     , m_column(column)
     , m_provider(&provider)
-    , m_onlyFailed(onlyFailed)
+    , m_wanted(std::move(wanted))
     , m_stopRequested(std::move(stopRequested))
 { }
 
@@ -44,7 +44,7 @@ void LiveMeasureRun::failEveryRow(const QString &reason)
 {
     const MeasureValue failed = MeasureValue::failure(reason);
     for (int row = 1; row <= m_table.RowCount(ResultView::Main); ++row) {
-        if (!m_onlyFailed || m_table.isFailed(ResultView::Main, row, m_column)) {
+        if (m_wanted(row)) {
             m_table.setValue(ResultView::Main, row, m_column, failed);
             Q_EMIT measured(m_table.rowId(ResultView::Main, row), failed);
         }
@@ -69,7 +69,7 @@ void LiveMeasureRun::dispatch()
              row != 0 && rows.size() < batchSize;
              row = m_table.indexAfter(ResultView::Main, m_cursor)) {
             m_cursor = m_table.rowId(ResultView::Main, row);
-            if (m_onlyFailed && !m_table.isFailed(ResultView::Main, row, m_column))
+            if (!m_wanted(row))
                 continue;
             rows.append(m_cursor);
             domains.append(m_table.Cell(ResultView::Main, row, ResultColumn::Domain));

@@ -14,14 +14,16 @@ class ResultTable;
 // One pass of a live provider down the main view: batches of names go to the provider, several
 // at a time, and each value is written into the row it was asked for, wherever that row stands
 // by then. The cursor is a row identity, so rows removed or added meanwhile never make it skip
-// a row. With `onlyFailed`, only rows whose cell failed are asked again.
+// a row. Only rows `wanted` says yes to are asked (a retry's failed cells, rows not answered
+// from the cache).
 class LiveMeasureRun : public QObject
 {
     Q_OBJECT
 
 public:
-    LiveMeasureRun(ResultTable &table, int column, MeasureProvider &provider, bool onlyFailed,
-                   std::function<bool()> stopRequested, QObject *parent = nullptr);
+    LiveMeasureRun(ResultTable &table, int column, MeasureProvider &provider,
+                   std::function<bool(int row)> wanted, std::function<bool()> stopRequested,
+                   QObject *parent = nullptr);
 
     void start();
     bool isRunning() const { return m_running; }
@@ -43,7 +45,7 @@ private:
     ResultTable &m_table;
     int m_column;
     QPointer<MeasureProvider> m_provider;
-    bool m_onlyFailed;
+    std::function<bool(int row)> m_wanted;
     std::function<bool()> m_stopRequested;
     RowId m_cursor = 0; // the last row handed out
     int m_batchesInFlight = 0;

@@ -16,4 +16,12 @@ QStringList internationalDateList(QDate today);
 // The registry publishes one file for each of these five days.
 QStringList domesticDateList();
 
+// The day a date choice names: "yyyy-m-d", or one of the registry's named days ("今天删除",
+// "明天删除" …) counted from `today`. Invalid for any other text ("已经删除").
+QDate dayOfChoice(const QString &choice, QDate today);
+
+// The choice among `choices` that names `day`: its date, or the named day at that distance
+// from `today`; empty when none does.
+QString choiceOfDay(QDate day, QDate today, const QStringList &choices);
+
 } // namespace DateLists

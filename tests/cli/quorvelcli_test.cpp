@@ -5,6 +5,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -26,13 +30,30 @@ protected:
         : m_sim(std::move(config))
     { }
 
-    void SetUp() override { ASSERT_TRUE(m_sim.start(0)); }
+    void SetUp() override
+    {
+        m_sim.setRequestObserver([this](const std::string &path) {
+            if (path.find("/domain/") != std::string::npos)
+                ++m_registryRequests;
+        });
+        ASSERT_TRUE(m_sim.start(0));
+    }
 
     // Every service at the simulator, WHOIS at its own port; the user's folders in a
     // temporary one.
     CliRun run(const QStringList &arguments, const QByteArray &input = {}) const
     {
         QProcess process;
+        start(process, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    void start(QProcess &process, const QStringList &arguments) const
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"HOME"_s, m_home.path());
         environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
@@ -41,17 +62,14 @@ protected:
         const QString sim = u"127.0.0.1:%1"_s.arg(m_sim.port());
         process.start(QStringLiteral(QUORVEL_CLI_PATH),
                       QStringList{u"--service-host"_s, sim, u"--service-host"_s,
-                                  u"whois=127.0.0.1:%1"_s.arg(m_sim.whoisPort())}
+                                  u"whois=127.0.0.1:%1"_s.arg(m_sim.whoisPort()), u"--db"_s,
+                                  m_home.filePath(u"quorvel.sqlite"_s)}
                           + arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
     }
 
     SimServer m_sim;
     QTemporaryDir m_home;
+    std::atomic<int> m_registryRequests{0};
 };
 
 TEST_F(QuorvelCli, ListPrintsTheDaysNamesAndOnlyThem)
@@ -128,6 +146,71 @@ TEST_F(QuorvelCli, ExitStatusSaysWhatHappened)
         EXPECT_EQ(result.err.trimmed().count(u'\n'), 0)
             << c.what << ": " << result.err.toStdString();
     }
+}
+
+// What runs list and measure is kept: history prints it back, and a second run takes the
+// answers from the store instead of asking again.
+TEST_F(QuorvelCli, HistoryKeepsListsAndValuesAndTheCacheSparesRequests)
+{
+    const CliRun listed = run({u"list"_s, u"--suffix"_s, u"cn"_s, u"--length"_s, u"4"_s});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QStringList names = {u"abcd.com"_s, u"qq.com"_s, u"example.net"_s};
+    const CliRun measured
+        = run({u"measure"_s, u"--measures"_s, u"registration"_s}, names.join(u'\n').toUtf8());
+    ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+    EXPECT_EQ(m_registryRequests, 3);
+
+    const CliRun again
+        = run({u"measure"_s, u"--measures"_s, u"registration"_s}, names.join(u'\n').toUtf8());
+    EXPECT_EQ(again.out, measured.out);
+    EXPECT_EQ(m_registryRequests, 3); // every answer came from the store
+
+    const CliRun history = run({u"history"_s});
+    ASSERT_EQ(history.exitCode, 0) << history.err.toStdString();
+    const QStringList lines = history.lines();
+    EXPECT_TRUE(lines[0].startsWith(u"domain,list,baidu_index,"_s));
+    int fromList = 0;
+    for (const QString &line : lines.mid(1)) {
+        const QStringList cells = line.split(u',');
+        fromList += cells[1] == u"cnnic"_s;
+        if (cells[1] == u"import"_s) {
+            EXPECT_TRUE(names.contains(cells[0])) << line.toStdString();
+            EXPECT_TRUE(measured.out.contains(cells[0] + u',' + cells[7])) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(fromList, listed.lines().size());
+    EXPECT_EQ(run({u"history"_s, u"--date"_s, u"2001-01-01"_s}).exitCode, 1);
+}
+
+// A run killed halfway keeps every value that arrived more than a second before.
+TEST_F(QuorvelCli, AKilledRunKeepsWhatArrived)
+{
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names.append(u"kept%1.com"_s.arg(i));
+    QProcess process;
+    start(process, {u"measure"_s, u"--measures"_s, u"registration"_s}); // paced: 10 a second
+    process.write(names.join(u'\n').toUtf8());
+    process.closeWriteChannel();
+    QString progress;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            progress += QString::fromUtf8(process.readAllStandardError());
+            return progress.count(u"measured"_s) >= 3;
+        },
+        20000));
+    ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished();
+    progress += QString::fromUtf8(process.readAllStandardError());
+    const QStringList said = progress.split(u'\n', Qt::SkipEmptyParts);
+    const int doneBeforeKill = said.last().section(u' ', 1, 1).section(u'/', 0, 0).toInt();
+
+    const CliRun history = run({u"history"_s, u"--format"_s, u"json"_s});
+    ASSERT_EQ(history.exitCode, 0) << history.err.toStdString();
+    EXPECT_EQ(history.lines().size(), names.size()); // every name, listed as it came in
+    const int kept = int(history.out.count(u"\"registration\""_s));
+    EXPECT_GE(kept, doneBeforeKill - 10) << said.last().toStdString();
+    EXPECT_GT(kept, 0);
 }
 
 // Faults: a measure's failures are data (exit 0, "失败" with the cause); a list that did not

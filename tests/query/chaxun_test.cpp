@@ -324,7 +324,7 @@ TEST_F(ChaxunTest, ThreeRowsGiveThreeRequestsPerMeasureInRowOrder)
     QList<MeasureValue> reported[Chaxun::MeasureCount];
     QObject::connect(
         &chaxun(), &Chaxun::measured, &chaxun(),
-        [&](int measure, RowId, const MeasureValue &value) { reported[measure].append(value); });
+        [&](int measure, RowId, const MeasureValue &value, bool) { reported[measure].append(value); });
     chaxun().command1();
     ASSERT_TRUE(waitIdle());
     for (int measure = 0; measure < Chaxun::MeasureCount; ++measure)

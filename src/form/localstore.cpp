@@ -1,0 +1,40 @@
+#include "localstore.h"
+
+#include "mainform.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+QString LocalStore::defaultPath(bool onSimulator)
+{
+    const QString path = ResultStore::defaultPath();
+    if (!onSimulator)
+        return path;
+    const QFileInfo file(path);
+    return file.path() + u"/quorvel-simulator.sqlite"_s;
+}
+
+int LocalStore::cacheDays(QSettings &settings)
+{
+    bool number = false;
+    const int days = settings.value(u"cache/days"_s, DefaultCacheDays).toInt(&number);
+    return number && days >= 0 ? days : DefaultCacheDays;
+}
+
+bool LocalStore::open(const QString &path)
+{
+    return m_store.open(path);
+}
+
+void LocalStore::attach(MainForm &form, int cacheDays)
+{
+    if (!m_store.isOpen())
+        return;
+    Chaxun &chaxun = form.chaxun();
+    m_recorder = std::make_unique<StoreRecorder>(
+        m_store, form.table(), chaxun, form.search(), form.controls(),
+        [&chaxun](int measure) { return chaxun.providerName(measure); }, &QDate::currentDate);
+    chaxun.setCache(&m_store, cacheDays);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "store/resultstore.h"
+#include "storerecorder.h"
+
+#include <QString>
+
+#include <memory>
+
+class MainForm;
+class QSettings;
+
+// The store as the programs use it: opened at the path given (or the user's default, the
+// simulator's runs in a file of their own so their figures never mix with real ones), fed by
+// a recorder of the form's lists and values, and serving the query engine's cache for the
+// number of days the settings say ("cache/days", default 7; 0 turns it off).
+class LocalStore
+{
+public:
+    static constexpr int DefaultCacheDays = 7;
+
+    static QString defaultPath(bool onSimulator);
+    static int cacheDays(QSettings &settings);
+
+    // False when no store could be opened (problem() says why; the programs go on without
+    // one). A bad file set aside is reported in problem() with true.
+    bool open(const QString &path);
+    QString problem() const { return m_store.problem(); }
+    ResultStore &store() { return m_store; }
+
+    // Records what `form` lists and measures, and lets its engine take answers younger than
+    // `cacheDays` days from the store.
+    void attach(MainForm &form, int cacheDays);
+
+private:
+    ResultStore m_store;
+    std::unique_ptr<StoreRecorder> m_recorder;
+};
