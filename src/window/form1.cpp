@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "controlbinding.h"
+#include "form/appsettings.h"
 #include "resulttableview.h"
 #include "skin.h"
 
@@ -238,6 +239,7 @@ QWidget *Form1::buildQueryPanel()
     // Files, on the line of the export choice (the clipboard's export sits beside the table).
     exports->addWidget(smallButton(FileTransfer::ExportButton));
     exports->addWidget(smallButton(FileTransfer::ImportButton));
+    exports->addWidget(smallButton(AppSettings::Button));
 
     rows->addLayout(measures);
     rows->addLayout(filters);
