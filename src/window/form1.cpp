@@ -229,6 +229,7 @@ QWidget *Form1::buildQueryPanel()
     filters->addWidget(smallButton(u"Command10"_s));
     filters->addWidget(smallButton(u"Command13"_s));
     filters->addStretch();
+    filters->addWidget(smallButton(AppSettings::Button));
 
     auto *exports = row(4);
     exports->addWidget(caption(u"导出选择："_s));
@@ -239,7 +240,6 @@ QWidget *Form1::buildQueryPanel()
     // Files, on the line of the export choice (the clipboard's export sits beside the table).
     exports->addWidget(smallButton(FileTransfer::ExportButton));
     exports->addWidget(smallButton(FileTransfer::ImportButton));
-    exports->addWidget(smallButton(AppSettings::Button));
 
     rows->addLayout(measures);
     rows->addLayout(filters);
