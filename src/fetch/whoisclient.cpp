@@ -51,8 +51,9 @@ public:
                     end(Failure{FailureCause::Connection, 0, m_socket.errorString()});
                 });
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { end(Failure{FailureCause::Timeout, 0, {}}); });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            end(Failure{FailureCause::Timeout, 0, {}});
+        });
         m_timer.start(m_timeoutMs);
         // Port 43 is plain TCP: a SOCKS5 proxy carries it like the web requests. An HTTP proxy
         // could only tunnel it with CONNECT, which proxies refuse for ports other than 443, so
@@ -75,7 +76,7 @@ private:
         if (m_context)
             m_done(std::move(outcome));
         // Freed once the socket's signal that brought us here has returned.
-        QTimer::singleShot(0, [keep = std::move(m_self)] { });
+        QTimer::singleShot(0, [keep = std::move(m_self)] {});
     }
 
     QString m_name;

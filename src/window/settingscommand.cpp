@@ -1,7 +1,7 @@
 #include "settingscommand.h"
 
-#include "form1.h"
 #include "form/providerchoice.h"
+#include "form1.h"
 #include "settingsdialog.h"
 
 #include <QSettings>

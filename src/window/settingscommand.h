@@ -19,8 +19,8 @@ class SettingsCommand : public QObject
     Q_OBJECT
 
 public:
-    SettingsCommand(Form1 &window, QSettings &file, ProviderChoice &providers,
-                    QStringList runHosts, QObject *parent = nullptr);
+    SettingsCommand(Form1 &window, QSettings &file, ProviderChoice &providers, QStringList runHosts,
+                    QObject *parent = nullptr);
 
     // The dialog while it is open.
     SettingsDialog *dialog() const { return m_dialog; }

@@ -81,8 +81,7 @@ QWidget *SettingsDialog::buildProvidersPage()
                            m_start.providers.domesticList);
     form->addRow(u"国内删除列表："_s, m_domestic);
     m_international
-        = choiceBox(u"List_international"_s,
-                    SearchRequest::providerKeys(ListGroup::International),
+        = choiceBox(u"List_international"_s, SearchRequest::providerKeys(ListGroup::International),
                     m_start.providers.internationalList);
     form->addRow(u"国际删除列表："_s, m_international);
     m_openPageRankKey = lineEdit(u"OpenPageRankKey"_s, m_start.providers.openPageRankKey);
@@ -97,9 +96,10 @@ QWidget *SettingsDialog::buildHostsPage()
     QStringList keys;
     for (Service service : ServiceTable::services())
         keys.append(ServiceTable::key(service));
-    auto *hint = new QLabel(u"每行一个：服务=主机:端口，或 主机:端口（所有服务）。空白表示使用公开地址。"
-                            "命令行的 --service-host 优先。\n服务："_s
-                            + keys.join(u' '));
+    auto *hint
+        = new QLabel(u"每行一个：服务=主机:端口，或 主机:端口（所有服务）。空白表示使用公开地址。"
+                     "命令行的 --service-host 优先。\n服务："_s
+                     + keys.join(u' '));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     m_hosts = new QPlainTextEdit(m_start.hosts.join(u'\n'));
@@ -127,8 +127,8 @@ QWidget *SettingsDialog::buildNetworkPage()
     m_proxyPassword->setEchoMode(QLineEdit::Password);
     form->addRow(u"密码（可选）："_s, m_proxyPassword);
 
-    m_timeout = spinBox(u"TimeoutSeconds"_s, 1, AppSettings::MaxTimeoutSeconds,
-                        m_start.timeoutSeconds);
+    m_timeout
+        = spinBox(u"TimeoutSeconds"_s, 1, AppSettings::MaxTimeoutSeconds, m_start.timeoutSeconds);
     m_timeout->setSuffix(u" 秒"_s);
     form->addRow(u"请求时限："_s, m_timeout);
     m_cacheDays = spinBox(u"CacheDays"_s, 0, AppSettings::MaxCacheDays, m_start.cacheDays);

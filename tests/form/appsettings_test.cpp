@@ -83,9 +83,8 @@ TEST_F(AppSettingsTest, AbsentOrBadValuesReadAsDefaults)
     const Field timeout = [](const AppSettings &s) { return s.timeoutSeconds; };
     const Field proxyType = [](const AppSettings &s) { return int(s.proxy.type); };
     const Field proxyPort = [](const AppSettings &s) { return s.proxy.port; };
-    const Field baiduInFlight = [](const AppSettings &s) {
-        return s.limitsOf(u"baidu"_s).maxInFlight;
-    };
+    const Field baiduInFlight
+        = [](const AppSettings &s) { return s.limitsOf(u"baidu"_s).maxInFlight; };
     const Field hosts = [](const AppSettings &s) { return s.hosts; };
     const Field rank = [](const AppSettings &s) { return s.providers.measures[4]; };
     const struct
@@ -118,11 +117,8 @@ TEST_F(AppSettingsTest, AbsentOrBadValuesReadAsDefaults)
         settings.clear();
         for (const auto &[key, value] : c.values)
             settings.setValue(key, value);
-        EXPECT_EQ(c.field(AppSettings::read(settings)), c.expected) << qPrintable(c.values[0].first)
-                                                                    << " "
-                                                                    << qPrintable(
-                                                                           c.values[0]
-                                                                               .second.toString());
+        EXPECT_EQ(c.field(AppSettings::read(settings)), c.expected)
+            << qPrintable(c.values[0].first) << " " << qPrintable(c.values[0].second.toString());
     }
 }
 
@@ -217,7 +213,8 @@ TEST_F(AppSettingsTest, WebRequestsGoThroughAnHttpProxy)
 {
     LoopbackProxy proxy(false);
     AppSettings chosen = changedSettings();
-    chosen.proxy = {AppSettings::ProxyType::Http, u"127.0.0.1"_s, proxy.server.serverPort(), {}, {}};
+    chosen.proxy
+        = {AppSettings::ProxyType::Http, u"127.0.0.1"_s, proxy.server.serverPort(), {}, {}};
     ASSERT_TRUE(chosen.apply());
 
     HttpRequest request;
@@ -233,8 +230,8 @@ TEST_F(AppSettingsTest, WhoisGoesThroughASocks5Proxy)
 {
     LoopbackProxy proxy(true);
     AppSettings chosen = changedSettings();
-    chosen.proxy = {AppSettings::ProxyType::Socks5, u"127.0.0.1"_s, proxy.server.serverPort(), {},
-                    {}};
+    chosen.proxy
+        = {AppSettings::ProxyType::Socks5, u"127.0.0.1"_s, proxy.server.serverPort(), {}, {}};
     ASSERT_TRUE(chosen.apply({u"whois=whois.quorvel.invalid:43"_s}));
 
     QObject context;
