@@ -23,6 +23,20 @@ QByteArray HttpAnswer::header(const QByteArray &name) const
 
 namespace LiveHttp {
 
+namespace {
+int g_defaultTimeoutMs = 10000;
+}
+
+int defaultTimeoutMs()
+{
+    return g_defaultTimeoutMs;
+}
+
+void setDefaultTimeoutMs(int ms)
+{
+    g_defaultTimeoutMs = ms;
+}
+
 int retryAfterMs(const QByteArray &value, int fallbackMs)
 {
     const QByteArray text = value.trimmed();

@@ -23,13 +23,19 @@ struct HttpAnswer
     QByteArray header(const QByteArray &name) const;
 };
 
+namespace LiveHttp {
+// The time limit of a request that sets none: 10 s unless the user chose another.
+int defaultTimeoutMs();
+void setDefaultTimeoutMs(int ms);
+} // namespace LiveHttp
+
 struct LiveRequest
 {
     Service service = Service::Rdap; // routes the URL (ServiceTable::routedUrl) and paces it
     QUrl url; // the public address; an override sends the same path and query elsewhere
     QList<std::pair<QByteArray, QByteArray>> headers;
     qint64 maxBytes = qint64(8) * 1024 * 1024;
-    int timeoutMs = 10000;
+    int timeoutMs = LiveHttp::defaultTimeoutMs();
     // Statuses >= 400 that are answers for this service (RDAP: 404 means "not registered").
     QList<int> answerStatuses;
     // The pacer to go through; empty: the service's key.

@@ -6,7 +6,13 @@
 
 namespace {
 bool g_pacingEnabled = true;
+
+QHash<QString, Pacer::Limits> &chosen()
+{
+    static QHash<QString, Pacer::Limits> limits;
+    return limits;
 }
+} // namespace
 
 Pacer &Pacer::forKey(const QString &key)
 {
@@ -25,6 +31,17 @@ void Pacer::setPacingEnabled(bool enabled)
 bool Pacer::pacingEnabled()
 {
     return g_pacingEnabled;
+}
+
+void Pacer::setChosenLimits(const QString &provider, const Limits &limits)
+{
+    chosen().insert(provider, limits);
+    forKey(provider).setLimits(limits);
+}
+
+Pacer::Limits Pacer::chosenLimits(const QString &provider, const Limits &fallback)
+{
+    return chosen().value(provider, fallback);
 }
 
 Pacer::Pacer(QObject *parent)

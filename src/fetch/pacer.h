@@ -30,6 +30,11 @@ public:
     // Off: every pacer lets every request start at once (benchmarks measure the floor).
     static void setPacingEnabled(bool enabled);
     static bool pacingEnabled();
+    // Limits the user chose for a provider's pacers ("rdap", "whois", "baidu", "tranco",
+    // "openpagerank"): they win over the provider's own defaults. Setting them also sets the
+    // pacer of that key.
+    static void setChosenLimits(const QString &provider, const Limits &limits);
+    static Limits chosenLimits(const QString &provider, const Limits &fallback);
 
     explicit Pacer(QObject *parent = nullptr);
 

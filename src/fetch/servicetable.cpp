@@ -229,6 +229,12 @@ bool ServiceTable::applyOverride(const QString &setting, QString *error)
     return applyOverrides({setting}, error);
 }
 
+bool ServiceTable::isValidOverride(const QString &setting, QString *error)
+{
+    QString ignored;
+    return parseOverride(setting, error ? error : &ignored).has_value();
+}
+
 bool ServiceTable::applyOverrides(const QStringList &settings, QString *error)
 {
     QString ignored;

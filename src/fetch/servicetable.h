@@ -65,6 +65,8 @@ public:
     // `setting` is "host:port" (every service) or "key=host:port" (one service). On a bad one
     // nothing changes and *error (when given) says why.
     static bool applyOverride(const QString &setting, QString *error = nullptr);
+    // Whether applyOverride would take `setting`; changes nothing.
+    static bool isValidOverride(const QString &setting, QString *error = nullptr);
     // Applies every value in order, or none of them when one is bad.
     static bool applyOverrides(const QStringList &settings, QString *error = nullptr);
 

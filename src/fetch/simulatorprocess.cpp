@@ -54,9 +54,14 @@ bool SimulatorProcess::startAndRouteServices(QString *error)
 {
     const QString address
         = start(QCoreApplication::applicationDirPath() + u'/' + ProgramName, error);
-    if (address.isEmpty() || !ServiceTable::applyOverride(address, error))
+    if (address.isEmpty())
         return false;
+    QStringList routes{address};
     // WHOIS is plain TCP: the simulator listens for it on a port of its own.
-    return m_whoisAddress.isEmpty()
-        || ServiceTable::applyOverride(u"whois="_s + m_whoisAddress, error);
+    if (!m_whoisAddress.isEmpty())
+        routes.append(u"whois="_s + m_whoisAddress);
+    if (!ServiceTable::applyOverrides(routes, error))
+        return false;
+    m_routes = routes;
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The bundled service simulator as a child of the program: started on a free loopback port,
 // stopped when the program ends.
@@ -23,8 +24,11 @@ public:
     // Starts the simulator beside the running program and points every service at it, the
     // WHOIS service at its own port. False with `error` set when it could not start.
     bool startAndRouteServices(QString *error);
+    // The --service-host values that routing applied, for whoever re-applies the hosts later.
+    QStringList routes() const { return m_routes; }
 
 private:
     QProcess m_process;
     QString m_whoisAddress;
+    QStringList m_routes;
 };

@@ -3,6 +3,7 @@
 #include "fetch/pacer.h"
 #include "fetch/servicetable.h"
 
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -50,9 +51,16 @@ public:
                     end(Failure{FailureCause::Connection, 0, m_socket.errorString()});
                 });
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { end(Failure{FailureCause::Timeout, 0, {}}); });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            end(Failure{FailureCause::Timeout, 0, {}});
+        });
         m_timer.start(m_timeoutMs);
+        // Port 43 is plain TCP: a SOCKS5 proxy carries it like the web requests. An HTTP proxy
+        // could only tunnel it with CONNECT, which proxies refuse for ports other than 443, so
+        // then the socket goes direct rather than fail at the proxy.
+        const bool socks = QNetworkProxy::applicationProxy().type() == QNetworkProxy::Socks5Proxy;
+        m_socket.setProxy(socks ? QNetworkProxy(QNetworkProxy::DefaultProxy)
+                                : QNetworkProxy(QNetworkProxy::NoProxy));
         m_socket.connectToHost(host, endpoint.port);
     }
 
@@ -68,7 +76,7 @@ private:
         if (m_context)
             m_done(std::move(outcome));
         // Freed once the socket's signal that brought us here has returned.
-        QTimer::singleShot(0, [keep = std::move(m_self)] { });
+        QTimer::singleShot(0, [keep = std::move(m_self)] {});
     }
 
     QString m_name;

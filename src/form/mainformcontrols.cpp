@@ -1,4 +1,5 @@
 // The controls of the main window with their captions and states at start.
+#include "appsettings.h"
 #include "mainform.h"
 
 using namespace Qt::StringLiterals;
@@ -68,6 +69,8 @@ void MainForm::createControls()
     c.add(Kind::Button, u"Command8"_s, u"手动导入"_s);
     c.add(Kind::Button, FileTransfer::ExportButton, u"导出文件…"_s);
     c.add(Kind::Button, FileTransfer::ImportButton, u"导入文件…"_s);
+    // Enabled once the program gives it a settings file to edit.
+    c.add(Kind::Button, AppSettings::Button, u"设置…"_s)->setEnabled(false);
     c.add(Kind::Panel, ImportPanel);
     c.add(Kind::TextBox, u"Text4"_s, ExportImport::Hint);
     c.add(Kind::Button, u"Command14"_s, u"确认添加"_s);

@@ -26,6 +26,7 @@ struct ProviderSettings
     // Sets one choice by its key ("rank", "registration" …, or "domestic"/"international" for a
     // list); false with `error` set for a key or a provider name that does not exist.
     bool set(const QString &key, const QString &name, QString *error);
+    bool operator==(const ProviderSettings &) const = default;
 };
 
 // Which provider feeds each measure column and each deletion list, as the user's settings say

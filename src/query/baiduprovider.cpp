@@ -103,7 +103,7 @@ BaiduProvider::BaiduProvider(Kind kind, QObject *parent)
     , m_kind(kind)
 {
     static const bool limitsSet = [] {
-        Pacer::forKey(pacerKey()).setLimits(defaultLimits());
+        Pacer::forKey(pacerKey()).setLimits(Pacer::chosenLimits(pacerKey(), defaultLimits()));
         return true;
     }();
     Q_UNUSED(limitsSet);

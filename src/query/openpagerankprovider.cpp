@@ -64,7 +64,8 @@ OpenPageRankProvider::OpenPageRankProvider(QString apiKey, QObject *parent)
     , m_apiKey(std::move(apiKey).trimmed())
 {
     static const bool limitsSet = [] {
-        Pacer::forKey(ServiceTable::key(Service::OpenPageRank)).setLimits(defaultLimits());
+        const QString key = ServiceTable::key(Service::OpenPageRank);
+        Pacer::forKey(key).setLimits(Pacer::chosenLimits(key, defaultLimits()));
         return true;
     }();
     Q_UNUSED(limitsSet);

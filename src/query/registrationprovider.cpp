@@ -70,8 +70,9 @@ RegistrationProvider::RegistrationProvider(Protocols protocols, QObject *parent)
     : MeasureProvider(parent)
     , m_protocols(protocols)
     , m_cacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-    , m_rdapLimits(defaultRdapLimits())
-    , m_whoisLimits(defaultWhoisLimits())
+    , m_timeoutMs(LiveHttp::defaultTimeoutMs())
+    , m_rdapLimits(Pacer::chosenLimits(u"rdap"_s, defaultRdapLimits()))
+    , m_whoisLimits(Pacer::chosenLimits(ServiceTable::key(Service::Whois), defaultWhoisLimits()))
 { }
 
 QString RegistrationProvider::name() const

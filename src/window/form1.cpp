@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "controlbinding.h"
+#include "form/appsettings.h"
 #include "resulttableview.h"
 #include "skin.h"
 
@@ -228,6 +229,7 @@ QWidget *Form1::buildQueryPanel()
     filters->addWidget(smallButton(u"Command10"_s));
     filters->addWidget(smallButton(u"Command13"_s));
     filters->addStretch();
+    filters->addWidget(smallButton(AppSettings::Button));
 
     auto *exports = row(4);
     exports->addWidget(caption(u"导出选择："_s));
