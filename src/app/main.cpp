@@ -1,12 +1,15 @@
 // The quorvel program: the main window, on the configured service hosts.
 #include "fetch/servicetable.h"
 #include "fetch/simulatorprocess.h"
+#include "form/appsettings.h"
 #include "form/localstore.h"
 #include "form/mainform.h"
 #include "form/providerchoice.h"
 #include "window/desktopservices.h"
 #include "window/form1.h"
 #include "window/qttranslations.h"
+#include "window/settingscommand.h"
+#include "window/settingsdialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -99,8 +102,15 @@ int main(int argc, char *argv[])
     SimulatorProcess simulator;
     if (parser.isSet(SimulatorOption) && !simulator.startAndRouteServices(&error))
         return fail(error);
-    // Hosts named on the command line win over the simulator's.
-    if (!ServiceTable::applyCommandLine(parser, &error))
+    // The user's settings, remembered across runs; the simulator's runs keep their own file so
+    // they never mix with real ones. Hosts named on the command line (and the simulator's) win
+    // over the saved ones for this run.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quorvel"),
+                       ProviderChoice::settingsName(parser.isSet(SimulatorOption)));
+    const QStringList runHosts
+        = simulator.routes() + parser.values(ServiceTable::commandLineOption());
+    const AppSettings saved = AppSettings::read(settings);
+    if (!saved.apply(runHosts, &error))
         return fail(error);
 
     DialogMessageBoxes boxes;
@@ -108,21 +118,20 @@ int main(int argc, char *argv[])
     DesktopUrlOpener opener;
     MainForm form(Desktop{boxes, clipboard, opener});
     form.setOnSimulator(parser.isSet(SimulatorOption));
-    // The providers the user chose (the ones that answer today by default), remembered across
-    // runs; the simulator's runs keep their own settings file so they never mix with real ones.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quorvel"),
-                       parser.isSet(SimulatorOption) ? QStringLiteral("quorvel-simulator")
-                                                     : QStringLiteral("quorvel"));
     ProviderChoice providers(form.chaxun(), form.table(), form.controls(), form.search());
-    providers.apply(settings);
+    providers.apply(saved.providers);
     // Every list and value is kept; without a store the program still works, and says why.
     LocalStore store;
     const bool stored = store.open(parser.isSet(DatabaseOption)
                                        ? parser.value(DatabaseOption)
                                        : LocalStore::defaultPath(parser.isSet(SimulatorOption)));
-    store.attach(form, LocalStore::cacheDays(settings));
+    store.attach(form, saved.cacheDays);
     Form1 window(form);
     boxes.setParent(&window);
+    SettingsCommand settingsCommand(window, settings, providers, runHosts);
+    QObject::connect(
+        &settingsCommand, &SettingsCommand::applied, &form,
+        [&](const AppSettings &chosen) { store.setCacheDays(form, chosen.cacheDays); });
     window.open(QCoreApplication::applicationDirPath());
     if (!store.problem().isEmpty())
         boxes.information(stored ? QStringLiteral("本地记录") : QStringLiteral("本地记录无法打开"),

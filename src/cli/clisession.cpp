@@ -1,6 +1,7 @@
 #include "clisession.h"
 
 #include "fetch/servicetable.h"
+#include "form/appsettings.h"
 
 #include <cstdio>
 
@@ -28,17 +29,19 @@ bool CliSession::open(const CliOptions &options, QString *error, bool *usageErro
     *usageError = false;
     if (options.simulator && !m_simulator.startAndRouteServices(error))
         return false;
-    // Hosts named on the command line win over the simulator's.
+    // The window's settings (hosts, proxy, pacing, time limit, cache age, providers); hosts
+    // named on the command line, and the simulator's, win over the saved ones for this run.
+    m_settings
+        = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"quorvel"_s,
+                                      ProviderChoice::settingsName(options.simulator));
+    const AppSettings saved = AppSettings::read(*m_settings);
     *usageError = true;
-    if (!ServiceTable::applyOverrides(options.serviceHosts, error))
+    if (!saved.apply(m_simulator.routes() + options.serviceHosts, error))
         return false;
 
     m_form = std::make_unique<MainForm>(m_boxes);
     m_form->setOnSimulator(options.simulator);
-    m_settings
-        = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"quorvel"_s,
-                                      ProviderChoice::settingsName(options.simulator));
-    ProviderSettings chosen = ProviderChoice::read(*m_settings);
+    ProviderSettings chosen = saved.providers;
     for (const auto &[key, name] : options.providers) {
         if (!chosen.set(key, name, error))
             return false;
@@ -54,6 +57,6 @@ bool CliSession::open(const CliOptions &options, QString *error, bool *usageErro
     if (!m_store.problem().isEmpty())
         tell(u"quorvel-cli: "_s + m_store.problem());
     if (stored)
-        m_store.attach(*m_form, LocalStore::cacheDays(*m_settings));
+        m_store.attach(*m_form, saved.cacheDays);
     return true;
 }

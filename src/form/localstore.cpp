@@ -3,7 +3,6 @@
 #include "mainform.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -14,13 +13,6 @@ QString LocalStore::defaultPath(bool onSimulator)
         return path;
     const QFileInfo file(path);
     return file.path() + u"/quorvel-simulator.sqlite"_s;
-}
-
-int LocalStore::cacheDays(QSettings &settings)
-{
-    bool number = false;
-    const int days = settings.value(u"cache/days"_s, DefaultCacheDays).toInt(&number);
-    return number && days >= 0 ? days : DefaultCacheDays;
 }
 
 bool LocalStore::open(const QString &path)
@@ -37,4 +29,10 @@ void LocalStore::attach(MainForm &form, int cacheDays)
         m_store, form.table(), chaxun, form.search(), form.controls(),
         [&chaxun](int measure) { return chaxun.providerName(measure); }, &QDate::currentDate);
     chaxun.setCache(&m_store, cacheDays);
+}
+
+void LocalStore::setCacheDays(MainForm &form, int cacheDays)
+{
+    if (m_store.isOpen())
+        form.chaxun().setCache(&m_store, cacheDays);
 }

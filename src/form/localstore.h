@@ -8,19 +8,15 @@
 #include <memory>
 
 class MainForm;
-class QSettings;
 
 // The store as the programs use it: opened at the path given (or the user's default, the
 // simulator's runs in a file of their own so their figures never mix with real ones), fed by
 // a recorder of the form's lists and values, and serving the query engine's cache for the
-// number of days the settings say ("cache/days", default 7; 0 turns it off).
+// number of days the settings say (0 turns it off).
 class LocalStore
 {
 public:
-    static constexpr int DefaultCacheDays = 7;
-
     static QString defaultPath(bool onSimulator);
-    static int cacheDays(QSettings &settings);
 
     // False when no store could be opened (problem() says why; the programs go on without
     // one). A bad file set aside is reported in problem() with true.
@@ -31,6 +27,8 @@ public:
     // Records what `form` lists and measures, and lets its engine take answers younger than
     // `cacheDays` days from the store.
     void attach(MainForm &form, int cacheDays);
+    // A new cache age for `form`'s engine (the settings changed).
+    void setCacheDays(MainForm &form, int cacheDays);
 
 private:
     ResultStore m_store;
