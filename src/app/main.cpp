@@ -7,6 +7,7 @@
 #include "form/providerchoice.h"
 #include "window/desktopservices.h"
 #include "window/form1.h"
+#include "window/historypicker.h"
 #include "window/qttranslations.h"
 #include "window/settingscommand.h"
 #include "window/settingsdialog.h"
@@ -132,6 +133,7 @@ int main(int argc, char *argv[])
     QObject::connect(
         &settingsCommand, &SettingsCommand::applied, &form,
         [&](const AppSettings &chosen) { store.setCacheDays(form, chosen.cacheDays); });
+    HistoryPicker history(window, form, store);
     window.open(QCoreApplication::applicationDirPath());
     if (!store.problem().isEmpty())
         boxes.information(stored ? QStringLiteral("本地记录") : QStringLiteral("本地记录无法打开"),

@@ -1,6 +1,7 @@
 #include "localstore.h"
 
 #include "mainform.h"
+#include "query/measureprovider.h"
 
 #include <QFileInfo>
 
@@ -35,4 +36,28 @@ void LocalStore::setCacheDays(MainForm &form, int cacheDays)
 {
     if (m_store.isOpen())
         form.chaxun().setCache(&m_store, cacheDays);
+}
+
+QList<StoredDay> LocalStore::days()
+{
+    return m_store.isOpen() ? m_store.days() : QList<StoredDay>();
+}
+
+int LocalStore::loadDay(MainForm &form, const StoredDay &day)
+{
+    if (!m_store.isOpen())
+        return 0;
+    ResultTable &table = form.table();
+    table.ShowMainView();
+    if (m_recorder)
+        m_recorder->setPaused(true);
+    const int rows = m_store.loadDay(table, ResultView::Main, day.day, day.source, MeasureKey::All);
+    if (m_recorder)
+        m_recorder->setPaused(false);
+    return rows;
+}
+
+QString LocalStore::describe(const StoredDay &day)
+{
+    return u"%1  %2  %3 个"_s.arg(day.day.toString(Qt::ISODate), day.source).arg(day.count);
 }

@@ -27,6 +27,14 @@ public:
     // Records what `form` lists and measures, and lets its engine take answers younger than
     // `cacheDays` days from the store.
     void attach(MainForm &form, int cacheDays);
+    // The lists the store holds, newest first, and one of them put back into `form`'s main view
+    // with the latest value of every measure (nothing of it is written to the store again).
+    // Returns the rows loaded.
+    QList<StoredDay> days();
+    int loadDay(MainForm &form, const StoredDay &day);
+    // "2026-12-12  pool  462 个", as the history list shows a stored list.
+    static QString describe(const StoredDay &day);
+
     // A new cache age for `form`'s engine (the settings changed).
     void setCacheDays(MainForm &form, int cacheDays);
 

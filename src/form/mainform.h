@@ -61,6 +61,8 @@ public:
     bool onSimulator() const { return m_onSimulator; }
     static inline const QString SkinFileName = QStringLiteral("/DivIvezEzAvo.she");
     static inline const QString ImportPanel = QStringLiteral("ImportPanel");
+    // Puts a list kept in the local store back into the table.
+    static inline const QString HistoryButton = QStringLiteral("History");
 
     // `today` gives the local date wherever the program needs it.
     explicit MainForm(const Desktop &desktop, SearchRequest::Clock today = &QDate::currentDate,

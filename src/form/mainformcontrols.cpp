@@ -71,6 +71,8 @@ void MainForm::createControls()
     c.add(Kind::Button, FileTransfer::ImportButton, u"导入文件…"_s);
     // Enabled once the program gives it a settings file to edit.
     c.add(Kind::Button, AppSettings::Button, u"设置…"_s)->setEnabled(false);
+    // Enabled once a local store is open.
+    c.add(Kind::Button, HistoryButton, u"历史…"_s)->setEnabled(false);
     c.add(Kind::Panel, ImportPanel);
     c.add(Kind::TextBox, u"Text4"_s, ExportImport::Hint);
     c.add(Kind::Button, u"Command14"_s, u"确认添加"_s);

@@ -188,6 +188,8 @@ QWidget *Form1::buildCriteriaPanels()
     QLineEdit *words = lineEdit(u"Text1"_s);
     pressOnEnter(words, u"command1"_s);
     keyword->addWidget(words, 1);
+    // Lists searched before, kept in the local store, under the search button.
+    keyword->addWidget(smallButton(MainForm::HistoryButton));
     searchRows->addLayout(suffixes);
     searchRows->addLayout(date);
     searchRows->addLayout(keyword);
