@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "processmemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -24,23 +26,10 @@ namespace {
 
 constexpr int Lines = 1'000'000;
 
-// A field of /proc/self/status in kB: "VmRSS", "VmHWM".
-long statusKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ':';
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    }
-    return -1;
-}
-
 // The peak RSS counts from here on.
 void resetPeak()
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    resetPeakCounter();
 }
 
 struct ListFile

@@ -11,10 +11,12 @@
 #include "form/mainform.h"
 #include "platform/recorders.h"
 
+#include "processmemory.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -83,25 +85,12 @@ BENCHMARK(BM_DeletionFileIntoTable)->Arg(100'000)->Unit(benchmark::kMillisecond)
 
 constexpr int MillionLines = 1'000'000;
 
-// A field of /proc/self/status in kB: "VmRSS", "VmHWM".
-long statusKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ':';
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    }
-    return -1;
-}
-
 // The heap a previous pass freed goes back to the system, and the peak counts from here on;
 // returns the resident memory the peak is measured against.
 long resetPeak()
 {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    resetPeakCounter();
     return statusKb("VmRSS");
 }
 

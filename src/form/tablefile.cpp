@@ -1,5 +1,7 @@
 #include "tablefile.h"
 
+#include "model/csvfields.h"
+
 #include "filters/cellnumber.h"
 #include "resultsortmodel.h"
 
@@ -36,38 +38,6 @@ QString decoded(const QByteArray &file)
         return text;
     QStringDecoder chinese("GB18030");
     return chinese.isValid() ? QString(chinese.decode(file)) : text;
-}
-
-// The fields of one line: comma, semicolon or tab between them, double quotes around a field
-// that holds one ("" inside for a quote).
-QList<QString> fieldsOf(QStringView line)
-{
-    QList<QString> fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"' && field.trimmed().isEmpty()) {
-            field.clear();
-            quoted = true;
-        } else if (c == u',' || c == u';' || c == u'\t') {
-            fields.append(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.append(field);
-    return fields;
 }
 
 bool isDomainHeader(const QString &field)
@@ -147,7 +117,7 @@ DomainLines namesOf(const QByteArray &file)
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        const QList<QString> fields = fieldsOf(line);
+        const QStringList fields = csvFields(line, u",;\t");
         if (first) {
             first = false;
             column = headerColumn(fields);

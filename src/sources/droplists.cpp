@@ -1,5 +1,7 @@
 #include "droplists.h"
 
+#include "model/csvfields.h"
+
 #include "deletionfile.h"
 #include "searchpanel.h"
 
@@ -41,35 +43,6 @@ bool isDomain(QStringView name)
             return false;
     }
     return true;
-}
-
-// One CSV row: fields split at commas outside double quotes, "" inside quotes for a quote.
-QStringList csvFields(QStringView line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields.append(std::exchange(field, QString()));
-        } else {
-            field += c;
-        }
-    }
-    fields.append(field);
-    return fields;
 }
 
 template<typename Row> void eachLine(const QString &text, Row row)
