@@ -38,8 +38,9 @@ StatusLine::StatusLine(FormModel &controls, ResultTable &table, Chaxun &chaxun,
     connect(&m_refresh, &QTimer::timeout, this, &StatusLine::refresh);
 
     connect(&chaxun, &Chaxun::runStarted, this, &StatusLine::runStarted);
-    connect(&chaxun, &Chaxun::measured, this,
-            [this](int measure, RowId, const MeasureValue &value, bool) { measured(measure, value); });
+    connect(
+        &chaxun, &Chaxun::measured, this,
+        [this](int measure, RowId, const MeasureValue &value, bool) { measured(measure, value); });
     for (ResultView view : {ResultView::Main, ResultView::Filtered}) {
         const ResultViewModel *rows = table.model(view);
         connect(rows, &QAbstractItemModel::rowsInserted, this, &StatusLine::markChanged);
@@ -104,8 +105,10 @@ void StatusLine::refresh()
         m_running = false;
         m_runMs = m_runClock.elapsed();
     }
-    if (m_label)
+    if (m_label) {
         m_label->setText(text());
+        m_label->setToolTip(perMeasureText());
+    }
     // While a run goes on the time left changes even when no value arrives.
     if (m_running || searching())
         markChanged();
@@ -141,18 +144,12 @@ QString StatusLine::runText() const
     if (!m_ranOnce)
         return {};
     qint64 total = 0, done = 0, failed = 0;
-    QStringList perMeasure;
-    const ResultViewModel *rows = m_table.model(ResultView::Main);
-    for (int measure = 0; measure < 8; ++measure) {
-        const Measure &m = m_measures[measure];
+    for (const Measure &m : m_measures) {
         if (!m.inRun)
             continue;
         total += m.total;
         done += std::min(m.done, m.total);
         failed += m.failed;
-        perMeasure.append(u"%1 %2/%3"_s.arg(rows->headerText(ResultColumn::FirstMeasure + measure))
-                              .arg(std::min(m.done, m.total))
-                              .arg(m.total));
     }
     const QString failures = failed > 0 ? u"，失败 %1"_s.arg(failed) : QString();
     if (!m_running)
@@ -162,8 +159,25 @@ QString StatusLine::runText() const
         const qint64 elapsed = m_runClock.elapsed();
         left = u"，约剩 "_s + duration(elapsed * (total - done) / done);
     }
-    return u"查询中：%1/%2（%3）%4%5"_s.arg(done).arg(total).arg(perMeasure.join(u"，"_s), failures,
-                                                                 left);
+    return u"查询中：%1/%2%3%4"_s.arg(done).arg(total).arg(failures, left);
+}
+
+QString StatusLine::perMeasureText() const
+{
+    QStringList lines;
+    const ResultViewModel *rows = m_table.model(ResultView::Main);
+    for (int measure = 0; measure < 8; ++measure) {
+        const Measure &m = m_measures[measure];
+        if (!m.inRun)
+            continue;
+        QString line = u"%1：%2/%3"_s.arg(rows->headerText(ResultColumn::FirstMeasure + measure))
+                           .arg(std::min(m.done, m.total))
+                           .arg(m.total);
+        if (m.failed > 0)
+            line += u"，失败 %1"_s.arg(m.failed);
+        lines.append(line);
+    }
+    return lines.join(u'\n');
 }
 
 QString StatusLine::rowsText() const

@@ -15,8 +15,8 @@ class ResultTable;
 class SearchRequest;
 struct MeasureValue;
 
-// The status line under the table: how far a query run has come (rows done of the total, per
-// measure and overall, failures so far, the time left), "完成" when it ends, the search's
+// The status line under the table: how far a query run has come (cells done of the total and
+// failures so far, the time left; per measure in its tooltip), "完成" when it ends, the search's
 // progress, and how many rows the list and the filtered view hold. Written into a label
 // control at most four times a second, however fast values arrive.
 class StatusLine : public QObject
@@ -50,6 +50,8 @@ private:
     void markChanged();
     bool searching() const;
     QString runText() const;
+    // Each measure's rows done of its total and its failures, a line each (the tooltip).
+    QString perMeasureText() const;
     QString searchText() const;
     QString rowsText() const;
 

@@ -64,12 +64,10 @@ Form1::Form1(MainForm &form, QWidget *parent)
     QLabel *searchStatus = boundLabel(SearchPanel::StatusControl);
     searchStatus->setStyleSheet(u"color: "_s + ResultTableView::failureColour().name() + u';');
     // Progress of a run or a search, and the rows listed: a status bar's line, sharing the
-    // hint's row so the window keeps its size; a long line is cut, its tooltip holds it all.
+    // hint's row so the window keeps its size; its tooltip has each measure's progress.
     QLabel *statusLine = boundLabel(StatusLine::Control);
     statusLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    connect(m_form.control(StatusLine::Control), &FormControl::textChanged, statusLine,
-            &QLabel::setToolTip);
     auto *bottom = row();
     bottom->addWidget(hint);
     bottom->addWidget(searchStatus);

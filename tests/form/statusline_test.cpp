@@ -71,6 +71,7 @@ TEST_F(StatusLineTest, CountsARunItsFailuresTheRetryAndTheRows)
     runAndWait(u"Command5"_s);
     EXPECT_TRUE(line().startsWith(u"完成：4/4，失败 1，用时 "_s)) << line().toStdString();
     EXPECT_TRUE(line().endsWith(u"列表 4 行"_s));
+    EXPECT_EQ(form.control(StatusLine::Control)->toolTip(), u"域名注册：4/4，失败 1"_s);
 
     failing = false;
     runAndWait(MainForm::RetryFailedButton); // only the failed cell is asked again

@@ -104,7 +104,8 @@ int main(int argc, char *argv[])
     // 1. Search: today's .com drops (the live drop list holds the days to come).
     form.control(u"Combo1"_s)->setText(u"即将删除"_s);
     form.control(u"command1"_s)->click();
-    waitFor([&] { return form.control(u"command1"_s)->isEnabled(); }, 60000);
+    const ListProvider &source = form.search().providerFor(SearchPanel::Com);
+    waitFor([&] { return !source.isSearching(); }, 60000);
     shoot("step1-search.png");
 
     // 2. Query the eight measures.
