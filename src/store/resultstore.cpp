@@ -249,13 +249,24 @@ bool ResultStore::readDay(QDate day, const QString &source, bool withProviders, 
     values.addBindValue(source);
     ok = ok && values.exec();
     size_t row = 0;
+    QHash<qint64, size_t> rowOf; // only once the order is not the list's
     while (ok && values.next()) {
         const qint64 packed = values.value(0).toLongLong();
         const qint64 domainId = packed >> DomainShift;
-        while (row < ids.size() && ids[row] != domainId)
-            ++row;
-        if (row == ids.size())
-            break;
+        if (rowOf.isEmpty()) {
+            while (row < ids.size() && ids[row] != domainId)
+                ++row;
+        }
+        if (row == ids.size() || !rowOf.isEmpty()) {
+            // Should SQLite ever deliver in another order, a lookup still finds every row.
+            if (rowOf.isEmpty()) {
+                for (size_t i = 0; i < ids.size(); ++i)
+                    rowOf.insert(ids[i], i);
+            }
+            row = rowOf.value(domainId, ids.size());
+            if (row == ids.size())
+                continue;
+        }
         QString text = values.value(2).toString();
         value(int(row) + 1, (packed & ((1 << DomainShift) - 1)) >> MeasureShift,
               withProviders ? values.value(3).toLongLong() : 0, values.value(1).toLongLong(),
@@ -281,6 +292,7 @@ QHash<qint64, QString> ResultStore::namesOf(const QString &table)
 QList<StoredRow> ResultStore::rowsOf(QDate day, const QString &source)
 {
     QList<StoredRow> rows;
+    flush(); // the names of measures and providers written just now are known too
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     const QHash<qint64, QString> providers = namesOf(u"providers"_s);
     readDay(
@@ -308,6 +320,7 @@ int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const Q
                          const QStringList &measureKeys)
 {
     table.SetUpColumns(view);
+    flush(); // a measure written just now has its column too
     std::vector<int> columnOf; // measure id → table column, -1 for none
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     for (auto it = measures.cbegin(); it != measures.cend(); ++it) {
