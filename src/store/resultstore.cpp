@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -199,8 +200,18 @@ QList<StoredDay> ResultStore::days()
     return found;
 }
 
+namespace {
+
+// A value's name, measure and whether it failed travel in one integer column: the driver's
+// cost is per column and row, and a day has a row for every value.
+constexpr int MeasureShift = 1;
+constexpr int DomainShift = 24;
+
+} // namespace
+
 template<typename NameFn, typename ValueFn>
-bool ResultStore::readDay(QDate day, const QString &source, NameFn name, ValueFn value)
+bool ResultStore::readDay(QDate day, const QString &source, bool withProviders, NameFn name,
+                          ValueFn value)
 {
     if (!m_writer)
         return false;
@@ -217,22 +228,51 @@ bool ResultStore::readDay(QDate day, const QString &source, NameFn name, ValueFn
     names.addBindValue(isoDay);
     names.addBindValue(source);
     bool ok = names.exec();
-    while (ok && names.next())
-        name(names.value(0).toLongLong(), names.value(1).toString(), names.value(2).toString());
+    std::vector<qint64> ids; // in the list's order
+    while (ok && names.next()) {
+        ids.push_back(names.value(0).toLongLong());
+        name(names.value(1).toString(), names.value(2).toString());
+    }
+    names.finish();
 
+    // In the list's order too (the listings' index gives it without a sort), so each value
+    // belongs to the row where the walk stands or to one after it.
     QSqlQuery values(db);
     values.setForwardOnly(true);
-    values.prepare(u"SELECT m.domain_id, m.measure_id, m.provider_id, m.at,"
-                   " m.failed, m.text, m.reason"
+    values.prepare(u"SELECT (m.domain_id << %1) | (m.measure_id << %2) | m.failed, m.at,"
+                   " CASE WHEN m.failed THEN m.reason ELSE m.text END%3"
                    " FROM listings l JOIN measurements m ON m.domain_id = l.domain_id"
-                   " WHERE l.day = ? AND l.source = ?"_s);
+                   " WHERE l.day = ? AND l.source = ? ORDER BY l.rowid"_s.arg(DomainShift)
+                       .arg(MeasureShift)
+                       .arg(withProviders ? u", m.provider_id"_s : QString()));
     values.addBindValue(isoDay);
     values.addBindValue(source);
     ok = ok && values.exec();
-    while (ok && values.next())
-        value(values.value(0).toLongLong(), values.value(1).toLongLong(),
-              values.value(2).toLongLong(), values.value(3).toLongLong(), values);
-    names.finish();
+    size_t row = 0;
+    QHash<qint64, size_t> rowOf; // only once the order is not the list's
+    while (ok && values.next()) {
+        const qint64 packed = values.value(0).toLongLong();
+        const qint64 domainId = packed >> DomainShift;
+        if (rowOf.isEmpty()) {
+            while (row < ids.size() && ids[row] != domainId)
+                ++row;
+        }
+        if (row == ids.size() || !rowOf.isEmpty()) {
+            // Should SQLite ever deliver in another order, a lookup still finds every row.
+            if (rowOf.isEmpty()) {
+                for (size_t i = 0; i < ids.size(); ++i)
+                    rowOf.insert(ids[i], i);
+            }
+            row = rowOf.value(domainId, ids.size());
+            if (row == ids.size())
+                continue;
+        }
+        QString text = values.value(2).toString();
+        value(int(row) + 1, (packed & ((1 << DomainShift) - 1)) >> MeasureShift,
+              withProviders ? values.value(3).toLongLong() : 0, values.value(1).toLongLong(),
+              packed & 1 ? MeasureValue::failure(std::move(text))
+                         : MeasureValue::answer(std::move(text)));
+    }
     values.finish();
     db.commit();
     return ok;
@@ -249,36 +289,25 @@ QHash<qint64, QString> ResultStore::namesOf(const QString &table)
     return names;
 }
 
-namespace {
-
-MeasureValue measureValue(const QSqlQuery &query)
-{
-    return query.value(4).toInt() ? MeasureValue::failure(query.value(6).toString())
-                                  : MeasureValue::answer(query.value(5).toString());
-}
-
-} // namespace
-
 QList<StoredRow> ResultStore::rowsOf(QDate day, const QString &source)
 {
     QList<StoredRow> rows;
-    QHash<qint64, qsizetype> rowOf;
+    flush(); // the names of measures and providers written just now are known too
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     const QHash<qint64, QString> providers = namesOf(u"providers"_s);
     readDay(
-        day, source,
-        [&](qint64 id, QString domain, QString suffix) {
-            rowOf.insert(id, rows.size());
+        day, source, true,
+        [&](QString domain, QString suffix) {
             rows.append(StoredRow{std::move(domain), std::move(suffix), {}});
         },
-        [&](qint64 id, qint64 measureId, qint64 providerId, qint64 atMs, const QSqlQuery &query) {
-            QList<StoredValue> &values = rows[rowOf.value(id)].values;
+        [&](int row, qint64 measureId, qint64 providerId, qint64 atMs, MeasureValue value) {
+            QList<StoredValue> &values = rows[row - 1].values;
             const QString measure = measures.value(measureId);
             auto same = std::find_if(values.begin(), values.end(),
                                      [&](const StoredValue &v) { return v.measure == measure; });
             if (same != values.end() && same->atMs > atMs)
                 return;
-            StoredValue latest{measure, providers.value(providerId), measureValue(query), atMs};
+            StoredValue latest{measure, providers.value(providerId), std::move(value), atMs};
             if (same != values.end())
                 *same = std::move(latest);
             else
@@ -291,36 +320,40 @@ int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const Q
                          const QStringList &measureKeys)
 {
     table.SetUpColumns(view);
-    QHash<qint64, int> columnOf; // measure id → table column
+    flush(); // a measure written just now has its column too
+    std::vector<int> columnOf; // measure id → table column, -1 for none
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     for (auto it = measures.cbegin(); it != measures.cend(); ++it) {
         const qsizetype index = measureKeys.indexOf(it.value());
-        if (index >= 0 && index < ResultColumn::MeasureCount)
-            columnOf.insert(it.key(), ResultColumn::FirstMeasure + int(index));
+        if (index < 0 || index >= ResultColumn::MeasureCount || it.key() < 0
+            || it.key() >= (1 << (DomainShift - MeasureShift)))
+            continue;
+        if (size_t(it.key()) >= columnOf.size())
+            columnOf.resize(size_t(it.key()) + 1, -1);
+        columnOf[size_t(it.key())] = ResultColumn::FirstMeasure + int(index);
     }
-    QHash<qint64, int> rowOf;
+    int rows = 0;
     std::vector<qint64> latestAt; // per row and measure column
     readDay(
-        day, source,
-        [&](qint64 id, const QString &domain, const QString &) {
+        day, source, false,
+        [&](const QString &domain, const QString &) {
             table.AppendRow(view, domain);
-            rowOf.insert(id, int(rowOf.size()) + 1);
+            ++rows;
         },
-        [&](qint64 id, qint64 measureId, qint64, qint64 atMs, const QSqlQuery &query) {
+        [&](int row, qint64 measureId, qint64, qint64 atMs, const MeasureValue &value) {
             if (latestAt.empty())
-                latestAt.assign(rowOf.size() * ResultColumn::MeasureCount, -1);
-            const int column = columnOf.value(measureId, -1);
-            const int row = rowOf.value(id);
-            if (column < 0 || row == 0)
+                latestAt.assign(size_t(rows) * ResultColumn::MeasureCount, -1);
+            const int column = size_t(measureId) < columnOf.size() ? columnOf[measureId] : -1;
+            if (column < 0)
                 return;
-            qint64 &latest = latestAt[(row - 1) * ResultColumn::MeasureCount + column
+            qint64 &latest = latestAt[size_t(row - 1) * ResultColumn::MeasureCount + column
                                       - ResultColumn::FirstMeasure];
             if (atMs < latest)
                 return;
             latest = atMs;
-            table.setValue(view, row, column, measureValue(query));
+            table.setValue(view, row, column, value);
         });
-    return int(rowOf.size());
+    return rows;
 }
 
 qint64 ResultStore::cutoffMs(int maxAgeDays) const

@@ -125,6 +125,41 @@ TEST(ResultStoreTest, NamesAndValuesComeBackAfterReopening)
     EXPECT_EQ(table.Cell(ResultView::Main, 3, column(u"related_word"_s)), u"引\"号\\斜\n\x01"_s);
 }
 
+// A later list may give known names in another order than they were first stored, with
+// names between them that have no values: each value still lands on its own name's row.
+TEST(ResultStoreTest, ValuesFollowTheirNamesInAListOfAnotherOrder)
+{
+    QTemporaryDir dir;
+    ResultStore store;
+    ASSERT_TRUE(store.open(dir.filePath(u"store.sqlite"_s)));
+    store.recordListed({u"a.cn"_s, u"b.cn"_s, u"c.cn"_s, u"d.cn"_s}, u"cnnic"_s, QDate(2024, 5, 1));
+    const QStringList later = {u"d.cn"_s, u"new.cn"_s, u"b.cn"_s, u"a.cn"_s, u"c.cn"_s};
+    store.recordListed(later, u"pool"_s, QDate(2024, 5, 2));
+    for (const QString &name : {u"d.cn"_s, u"a.cn"_s, u"c.cn"_s})
+        store.recordValue(name, u"rank"_s, u"tranco"_s, MeasureValue::answer(u"rank " + name),
+                          at(2, 10));
+    store.recordValue(u"a.cn"_s, u"filing"_s, u"beian"_s, MeasureValue::failure(u"HTTP 503"_s),
+                      at(2, 11));
+
+    const QList<StoredRow> rows = store.rowsOf(QDate(2024, 5, 2), u"pool"_s);
+    ResultTable table;
+    ASSERT_EQ(store.loadDay(table, ResultView::Main, QDate(2024, 5, 2), u"pool"_s, Keys), 5);
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < later.size(); ++i) {
+        const QString &name = later[i];
+        const bool measured = name != u"new.cn"_s && name != u"b.cn"_s;
+        EXPECT_EQ(rows[i].domain, name);
+        EXPECT_EQ(table.Cell(ResultView::Main, i + 1, ResultColumn::Domain), name);
+        EXPECT_EQ(rows[i].values.size(), measured ? (name == u"a.cn"_s ? 2 : 1) : 0)
+            << name.toStdString();
+        EXPECT_EQ(table.Cell(ResultView::Main, i + 1, column(u"rank"_s)),
+                  measured ? u"rank " + name : QString())
+            << name.toStdString();
+    }
+    EXPECT_EQ(table.value(ResultView::Main, 4, column(u"filing"_s)),
+              MeasureValue::failure(u"HTTP 503"_s));
+}
+
 TEST(ResultStoreTest, TheCacheGivesOnlyFreshAnswers)
 {
     QTemporaryDir dir;
