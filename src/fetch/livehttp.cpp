@@ -98,8 +98,12 @@ public:
                 && target.port() == from.port()
                 && !(from.scheme() == u"https"_s && target.scheme() != u"https"_s))
                 Q_EMIT m_reply->redirectAllowed();
-            else
+            else {
+                // Refused: the reply must be ended, or it waits for a decision until the
+                // connection happens to close. The 3xx with its Location is the answer.
                 m_stoppedAtRedirect = true;
+                m_reply->abort();
+            }
         });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] {
             if (m_reply->bytesAvailable() + m_body.size() > m_request.maxBytes) {
@@ -110,9 +114,8 @@ public:
             m_body += m_reply->readAll();
         });
         // The reply keeps the call alive until it is deleted itself.
-        connect(m_reply, &QNetworkReply::finished, this, [this, keep = shared_from_this()] {
-            finish();
-        });
+        connect(m_reply, &QNetworkReply::finished, this,
+                [this, keep = shared_from_this()] { finish(); });
     }
 
 private:
