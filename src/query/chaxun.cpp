@@ -92,11 +92,56 @@ void Chaxun::command1()
         m_fromCache[measure].clear();
     }
     Q_EMIT runStarted(false);
-    for (int measure = 0; measure < MeasureCount; ++measure) {
-        if (m_controls.control(u"Check2"_s, measure)->isOn())
-            takeFromCache(measure);
+    ++m_cacheTicket;
+    m_cacheCursor = 0;
+    m_cacheRows.clear();
+    m_cacheDomains.clear();
+    m_cacheMeasure = MeasureCount;
+    if (!m_cache || m_cacheDays <= 0 || !m_cache->isOpen()) {
+        StartCheckedQueries();
+        return;
     }
-    StartCheckedQueries();
+    // The store answers a few thousand names at a time from the event loop, so that a day of
+    // a hundred thousand names never holds the window; the passes start once it is done.
+    m_caching = true;
+    QMetaObject::invokeMethod(
+        this, [this, ticket = m_cacheTicket] { takeNextFromCache(ticket); }, Qt::QueuedConnection);
+}
+
+// One measure's answers for one chunk of rows a turn of the event loop.
+void Chaxun::takeNextFromCache(quint64 ticket)
+{
+    if (ticket != m_cacheTicket)
+        return;
+    if (stopRequested()) {
+        m_caching = false;
+        return;
+    }
+    while (m_cacheMeasure < MeasureCount
+           && !m_controls.control(u"Check2"_s, m_cacheMeasure)->isOn())
+        ++m_cacheMeasure;
+    if (m_cacheMeasure == MeasureCount || m_cacheRows.isEmpty()) {
+        m_cacheRows.clear();
+        m_cacheDomains.clear();
+        for (int row = m_table.indexAfter(ResultView::Main, m_cacheCursor);
+             row != 0 && m_cacheRows.size() < CacheChunk;
+             row = m_table.indexAfter(ResultView::Main, m_cacheCursor)) {
+            m_cacheCursor = m_table.rowId(ResultView::Main, row);
+            m_cacheRows.append(m_cacheCursor);
+            m_cacheDomains.append(m_table.Cell(ResultView::Main, row, ResultColumn::Domain));
+        }
+        if (m_cacheRows.isEmpty()) {
+            m_caching = false;
+            StartCheckedQueries();
+            return;
+        }
+        m_cacheMeasure = 0;
+    } else {
+        takeFromCache(m_cacheMeasure, m_cacheRows, m_cacheDomains);
+        ++m_cacheMeasure;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, ticket] { takeNextFromCache(ticket); }, Qt::QueuedConnection);
 }
 
 void Chaxun::retryFailed()
@@ -107,6 +152,8 @@ void Chaxun::retryFailed()
         m_onlyFailed[measure] = true;
         m_fromCache[measure].clear();
     }
+    ++m_cacheTicket; // a run still reading the cache ends here
+    m_caching = false;
     Q_EMIT runStarted(true);
     StartCheckedQueries();
 }
@@ -122,33 +169,26 @@ QString Chaxun::providerName(int measure) const
     return m_providers[measure] ? m_providers[measure]->name() : u"classic"_s;
 }
 
-void Chaxun::takeFromCache(int measure)
+void Chaxun::takeFromCache(int measure, const QList<RowId> &rows, const QStringList &domains)
 {
-    if (!m_cache || m_cacheDays <= 0 || !m_cache->isOpen())
-        return;
-    const int rows = m_table.RowCount(ResultView::Main);
-    QStringList domains;
-    domains.reserve(rows);
-    for (int row = 1; row <= rows; ++row)
-        domains.append(m_table.Cell(ResultView::Main, row, ResultColumn::Domain));
     const QHash<QString, CachedAnswer> answers = m_cache->cachedAnswers(
         domains, MeasureKey::All[measure], providerName(measure), m_cacheDays);
     if (answers.isEmpty())
         return;
     const int column = columnOf(measure);
-    for (int row = 1; row <= rows; ++row) {
-        const auto found = answers.constFind(domains[row - 1]);
-        if (found == answers.constEnd())
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto found = answers.constFind(domains[i]);
+        const int row = m_table.rowIndexOf(ResultView::Main, rows[i]);
+        if (found == answers.constEnd() || row == 0)
             continue;
         const MeasureValue value = MeasureValue::answer(found->text);
-        const RowId id = m_table.rowId(ResultView::Main, row);
         m_table.setValue(ResultView::Main, row, column, value);
         m_table.setNote(ResultView::Main, row, column,
                         u"来自本地记录：%1 的回答"_s.arg(QDateTime::fromMSecsSinceEpoch(found->atMs)
                                                              .toLocalTime()
                                                              .toString(u"yyyy-MM-dd HH:mm"_s)));
-        m_fromCache[measure].insert(id);
-        Q_EMIT measured(measure, id, value, true);
+        m_fromCache[measure].insert(rows[i]);
+        Q_EMIT measured(measure, rows[i], value, true);
     }
 }
 
@@ -268,7 +308,7 @@ QString Chaxun::requestUrl(int measure, const QString &domain)
 
 bool Chaxun::isQuerying() const
 {
-    return std::find(m_active.begin(), m_active.end(), true) != m_active.end();
+    return m_caching || std::find(m_active.begin(), m_active.end(), true) != m_active.end();
 }
 
 bool Chaxun::stopRequested() const

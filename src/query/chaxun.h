@@ -82,7 +82,8 @@ Q_SIGNALS:
 
 private:
     void startMeasure(int measure);
-    void takeFromCache(int measure);
+    void takeNextFromCache(quint64 ticket);
+    void takeFromCache(int measure, const QList<RowId> &rows, const QStringList &domains);
     // Whether measure m's pass asks for the row: not taken from the cache, and failed when
     // only failed cells are asked again.
     bool wanted(int measure, int row) const;
@@ -125,6 +126,15 @@ private:
     std::array<QSet<RowId>, MeasureCount> m_fromCache{};
     ResultStore *m_cache = nullptr;
     int m_cacheDays = 0;
+    // Reading the cache before a run's passes start: the last row read, and a ticket that a
+    // newer run or a retry raises so that the older reading stops.
+    static constexpr int CacheChunk = 2000;
+    bool m_caching = false;
+    RowId m_cacheCursor = 0;
+    QList<RowId> m_cacheRows; // the chunk being read, and the next measure to read it for
+    QStringList m_cacheDomains;
+    int m_cacheMeasure = MeasureCount;
+    quint64 m_cacheTicket = 0;
     std::array<QPointer<MeasureProvider>, MeasureCount> m_providers{};
     std::array<LiveMeasureRun *, MeasureCount> m_liveRuns{};
 };

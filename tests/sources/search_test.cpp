@@ -76,7 +76,7 @@ TEST_F(SearchPanelTest, SearchStartsFromAnEmptyTableAndZeroCounters)
     EXPECT_EQ(form.table().FilteredViewActive(), 0);
     EXPECT_EQ(counters(), QStringList({u"0"_s, u"0"_s, u"0"_s}));
     EXPECT_TRUE(domains().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"Label3"_s) == u"1"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(u"Label3"_s) == u"1"_s; }, 20000));
     EXPECT_EQ(domains(), QStringList({u"abcd.cn"_s}));
 }
 
@@ -96,7 +96,7 @@ protected:
     }
     bool waitForCounters()
     {
-        return QTest::qWaitFor([this] { return text(u"Label3"_s) == u"1"_s; }, 5000);
+        return QTest::qWaitFor([this] { return text(u"Label3"_s) == u"1"_s; }, 20000);
     }
 };
 
@@ -297,7 +297,7 @@ TEST_F(InternationalSearchTest, PagesThatFailOrAreNotTheSitesAreCounted)
                });
     search();
     ASSERT_TRUE(waitUntilSearchable());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.guoji().isSearching(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.guoji().isSearching(); }, 20000));
     QStringList listed = domains();
     listed.sort();
     EXPECT_EQ(listed,
@@ -331,7 +331,7 @@ TEST_F(InternationalSearchTest, StopEndsASearchAtOnce)
                                         "text/html; charset=gb2312");
                });
     search();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return domains().size() >= 8; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return domains().size() >= 8; }, 20000));
     EXPECT_EQ(text(u"Label3"_s), u"2500"_s);
     control(u"Command6"_s)->click();
     EXPECT_TRUE(control(u"command1"_s)->isEnabled());

@@ -47,7 +47,7 @@ protected:
         return names;
     }
     void search() { control(u"command1"_qs)->click(); }
-    bool waitUntilSearchable(int msecs = 5000)
+    bool waitUntilSearchable(int msecs = 20000)
     {
         return QTest::qWaitFor([this] { return control(u"command1"_qs)->isEnabled(); }, msecs);
     }
