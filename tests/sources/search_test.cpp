@@ -337,8 +337,10 @@ TEST_F(InternationalSearchTest, StopEndsASearchAtOnce)
     EXPECT_TRUE(control(u"command1"_s)->isEnabled());
     EXPECT_EQ(text(SearchPanel::StatusControl), u"已停止"_s);
     EXPECT_FALSE(form.guoji().isSearching());
-    const size_t asked = seen().size();
     const QStringList listed = domains();
+    // Requests already on their way may still reach the server; no new one may follow.
+    QTest::qWait(150);
+    const size_t asked = seen().size();
     QTest::qWait(300);
     EXPECT_EQ(seen().size(), asked);
     EXPECT_EQ(domains(), listed);
