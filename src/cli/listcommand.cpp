@@ -72,7 +72,7 @@ int runListCommand(CliSession &session, const CliOptions &options, std::FILE *ou
     form.control(u"command1"_s)->click();
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    waitUntil([&] { return !source.isSearching(); },
+    waitUntil([&] { return !form.search().isSearching(); },
               [&] {
                   if (sinceProgress.elapsed() < 1000)
                       return;

@@ -110,7 +110,7 @@ void StatusLine::refresh()
         m_label->setToolTip(perMeasureText());
     }
     // While a run goes on the time left changes even when no value arrives.
-    if (m_running || searching())
+    if (m_running || m_search.isSearching())
         markChanged();
 }
 
@@ -124,15 +124,9 @@ QString StatusLine::text() const
     return parts.join(u"    "_s);
 }
 
-bool StatusLine::searching() const
-{
-    const int suffix = m_controls.chosenOption(u"Option2"_s);
-    return suffix >= 0 && m_search.providerFor(suffix).isSearching();
-}
-
 QString StatusLine::searchText() const
 {
-    if (!searching())
+    if (!m_search.isSearching())
         return {};
     return u"搜索中：%1/%2 段，%3 个"_s.arg(m_controls.control(u"Label4"_s)->text(),
                                             m_controls.control(u"Label3"_s)->text(),

@@ -48,7 +48,6 @@ private:
     void runStarted(bool onlyFailed);
     void measured(int measure, const MeasureValue &value);
     void markChanged();
-    bool searching() const;
     QString runText() const;
     // Each measure's rows done of its total and its failures, a line each (the tooltip).
     QString perMeasureText() const;

@@ -71,8 +71,7 @@ void StoreRecorder::recordSearchRows()
         m_store.recordListed(names, m_source, m_day);
     }
     m_searchRowsWritten = rows;
-    const int suffix = m_controls.chosenOption(u"Option2"_s);
-    if (suffix < 0 || !m_search.providerFor(suffix).isSearching()) {
+    if (!m_search.isSearching()) {
         m_searchOpen = false;
         m_searchTick.stop();
     }

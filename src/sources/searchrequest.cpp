@@ -95,11 +95,16 @@ void SearchRequest::cancelAll()
         provider->cancel();
 }
 
-void SearchRequest::stop()
+bool SearchRequest::isSearching() const
 {
     const QList<ListProvider *> all = providers();
-    const bool searching = std::any_of(all.begin(), all.end(),
-                                       [](const ListProvider *p) { return p->isSearching(); });
+    return std::any_of(all.begin(), all.end(),
+                       [](const ListProvider *p) { return p->isSearching(); });
+}
+
+void SearchRequest::stop()
+{
+    const bool searching = isSearching();
     cancelAll();
     if (!searching)
         return;

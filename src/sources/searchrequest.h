@@ -35,6 +35,9 @@ public:
     void command1_Click();
     // "停 止": drops every request of the search in flight; the names listed so far stay.
     void stop();
+    // Whether any list source still has a search under way (the suffix chosen may have changed
+    // since it began).
+    bool isSearching() const;
 
     // The provider keys a group offers, the first being the default.
     static QStringList providerKeys(ListGroup group);

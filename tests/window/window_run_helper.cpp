@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     QTimer tick;
     bool querying = false;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!querying && !form.search().providerFor(0).isSearching()) {
+        if (!querying && !form.search().isSearching()) {
             querying = true;
             std::printf("listed %d\n", form.table().RowCount(ResultView::Main));
             for (int measure = 0; measure < 9; ++measure)

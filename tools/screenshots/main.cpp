@@ -104,8 +104,7 @@ int main(int argc, char *argv[])
     // 1. Search: today's .com drops (the live drop list holds the days to come).
     form.control(u"Combo1"_s)->setText(u"即将删除"_s);
     form.control(u"command1"_s)->click();
-    const ListProvider &source = form.search().providerFor(SearchPanel::Com);
-    waitFor([&] { return !source.isSearching(); }, 60000);
+    waitFor([&] { return !form.search().isSearching(); }, 60000);
     shoot("step1-search.png");
 
     // 2. Query the eight measures.

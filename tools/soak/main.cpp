@@ -429,8 +429,7 @@ int deletionRun(qint64 megabytes)
         wall.start();
         StallMeter stalls;
         controls.control(u"command1"_s)->click();
-        const ListProvider &source = w.form.search().providerFor(SearchPanel::Cn);
-        const bool done = waitFor([&] { return !source.isSearching(); }, 120 * 1000);
+        const bool done = waitFor([&] { return !w.form.search().isSearching(); }, 120 * 1000);
         const int rows = w.form.table().RowCount(ResultView::Main);
         std::printf("%s: %.1f MB file, %lld .cn lines, %d rows listed%s\n", label,
                     double(body.size()) / 1024 / 1024, cnLines, rows,
