@@ -3,6 +3,10 @@
 #include "fetch/servicetable.h"
 #include "form/appsettings.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +26,29 @@ void CliSession::tell(const QString &line)
 {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
+}
+
+void CliSession::waitUntil(const std::function<bool()> &done,
+                           const std::function<QString()> &progress)
+{
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    check.setInterval(50);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+            return;
+        }
+        if (sinceProgress.elapsed() < 1000)
+            return;
+        sinceProgress.restart();
+        tell(progress());
+    });
+    check.start();
+    if (!done())
+        loop.exec();
 }
 
 bool CliSession::open(const CliOptions &options, QString *error, bool *usageError)

@@ -9,6 +9,7 @@
 
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
 // What a message box would say goes to standard error; a question is declined.
@@ -39,6 +40,10 @@ public:
 
     // Writes a line to standard error at once (progress and warnings).
     static void tell(const QString &line);
+    // Runs the event loop until `done` says so (checked every 50 ms), telling `progress()` at
+    // most once a second meanwhile.
+    static void waitUntil(const std::function<bool()> &done,
+                          const std::function<QString()> &progress);
 
 private:
     SimulatorProcess m_simulator;

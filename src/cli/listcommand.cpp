@@ -3,10 +3,6 @@
 #include "clisession.h"
 #include "sources/datelists.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,22 +16,6 @@ QDate dayOf(const QString &date, QDate today)
     if (date == u"yesterday"_s)
         return today.addDays(-1);
     return QDate::fromString(date, Qt::ISODate);
-}
-
-// Runs the event loop until `done` says so, checking every 50 ms; `tick` runs between checks.
-void waitUntil(const std::function<bool()> &done, const std::function<void()> &tick)
-{
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(50);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        tick();
-        if (done())
-            loop.quit();
-    });
-    check.start();
-    if (!done())
-        loop.exec();
 }
 
 } // namespace
@@ -70,17 +50,13 @@ int runListCommand(CliSession &session, const CliOptions &options, std::FILE *ou
     form.control(u"Text1"_s)->setText(options.keyword);
 
     form.control(u"command1"_s)->click();
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    waitUntil([&] { return !form.search().isSearching(); },
-              [&] {
-                  if (sinceProgress.elapsed() < 1000)
-                      return;
-                  sinceProgress.restart();
-                  CliSession::tell(u"listing %1: %2/%3 pages, %4 names"_s.arg(
-                      options.suffix, form.control(u"Label4"_s)->text(),
-                      form.control(u"Label3"_s)->text(), form.control(u"Label5"_s)->text()));
-              });
+    CliSession::waitUntil([&] { return !form.search().isSearching(); },
+                          [&] {
+                              return u"listing %1: %2/%3 pages, %4 names"_s.arg(
+                                  options.suffix, form.control(u"Label4"_s)->text(),
+                                  form.control(u"Label3"_s)->text(),
+                                  form.control(u"Label5"_s)->text());
+                          });
 
     const ResultTable &table = form.table();
     const int rows = table.RowCount(ResultView::Main);

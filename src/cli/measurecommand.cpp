@@ -5,39 +5,13 @@
 #include "measureoutput.h"
 #include "query/measureprovider.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Progress
-{
-    int cellsDone = 0;
-    int cellsFailed = 0;
-};
-
-Progress progressOf(const ResultTable &table, const QList<int> &measures)
-{
-    Progress progress;
-    const int rows = table.RowCount(ResultView::Main);
-    for (int row = 1; row <= rows; ++row) {
-        for (int measure : measures) {
-            const MeasureValue value
-                = table.value(ResultView::Main, row, ResultColumn::FirstMeasure + measure);
-            if (value.failed)
-                ++progress.cellsFailed;
-            if (value.failed || !value.text.isEmpty())
-                ++progress.cellsDone;
-        }
-    }
-    return progress;
-}
 
 // The measures to print, by index (those asked for; by default every measure with somewhere
 // to ask), and the ones among them that can run.
@@ -76,34 +50,22 @@ void runQuery(MainForm &form, const QList<int> &measures)
     form.control(u"Check2"_s, 8)->setValue(0); // names stay as given, without "www."
     form.control(u"Command5"_s)->click();
 
+    // Counted as the engine writes them (answers from the cache too), not by reading the table.
     const int rows = form.table().RowCount(ResultView::Main);
     const int cells = rows * int(measures.size());
-    QEventLoop loop;
-    QTimer check;
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    check.setInterval(50);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (!form.chaxun().isQuerying()) {
-            loop.quit();
-            return;
-        }
-        if (sinceProgress.elapsed() < 1000)
-            return;
-        sinceProgress.restart();
-        const Progress progress = progressOf(form.table(), measures);
-        CliSession::tell(u"measured %1/%2 cells, %3 failed"_s.arg(progress.cellsDone)
-                             .arg(cells)
-                             .arg(progress.cellsFailed));
-    });
-    check.start();
-    if (form.chaxun().isQuerying())
-        loop.exec();
-    const Progress progress = progressOf(form.table(), measures);
-    CliSession::tell(u"measured %1 names: %2/%3 cells, %4 failed"_s.arg(rows)
-                         .arg(progress.cellsDone)
-                         .arg(cells)
-                         .arg(progress.cellsFailed));
+    int done = 0;
+    int failed = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        &form.chaxun(), &Chaxun::measured, [&](int, RowId, const MeasureValue &value, bool) {
+            ++done;
+            failed += value.failed ? 1 : 0;
+        });
+    CliSession::waitUntil(
+        [&] { return !form.chaxun().isQuerying(); },
+        [&] { return u"measured %1/%2 cells, %3 failed"_s.arg(done).arg(cells).arg(failed); });
+    QObject::disconnect(counting);
+    CliSession::tell(
+        u"measured %1 names: %2/%3 cells, %4 failed"_s.arg(rows).arg(done).arg(cells).arg(failed));
 }
 
 void print(const ResultTable &table, const CliOptions &options, const Plan &plan, std::FILE *out)
