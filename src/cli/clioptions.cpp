@@ -175,6 +175,17 @@ bool readMeasureOptions(const QCommandLineParser &parser, CliOptions &options, Q
 
 } // namespace
 
+QDate dayOfDateOption(const QString &date, QDate today)
+{
+    if (date.isEmpty() || date == u"today"_s)
+        return today;
+    if (date == u"tomorrow"_s)
+        return today.addDays(1);
+    if (date == u"yesterday"_s)
+        return today.addDays(-1);
+    return QDate::fromString(date, Qt::ISODate);
+}
+
 QStringList cliSuffixes()
 {
     return {u"com"_s, u"net"_s, u"org"_s, u"cc"_s, u"cn"_s, u"com.cn"_s};

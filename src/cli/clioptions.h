@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,10 @@ struct CliOptions
 // empty and the text to print in `information`.
 std::optional<CliOptions> parseCliOptions(const QStringList &arguments, QString *error,
                                           QString *information);
+
+// The day --date names, counted from `today`; an empty option is today. Invalid for a date
+// that does not exist.
+QDate dayOfDateOption(const QString &date, QDate today);
 
 // The suffixes `list --suffix` takes, in the order of the window's suffix choices.
 QStringList cliSuffixes();

@@ -7,22 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QDate dayOf(const QString &date)
-{
-    const QDate today = QDate::currentDate();
-    if (date.isEmpty() || date == u"today"_s)
-        return today;
-    if (date == u"tomorrow"_s)
-        return today.addDays(1);
-    if (date == u"yesterday"_s)
-        return today.addDays(-1);
-    return QDate::fromString(date, Qt::ISODate);
-}
-
-} // namespace
-
 int runHistoryCommand(CliSession &session, const CliOptions &options, std::FILE *out)
 {
     ResultStore *store = session.store();
@@ -30,7 +14,7 @@ int runHistoryCommand(CliSession &session, const CliOptions &options, std::FILE 
         CliSession::tell(u"quorvel-cli: no local store to read"_s);
         return 1;
     }
-    const QDate day = dayOf(options.date);
+    const QDate day = dayOfDateOption(options.date, QDate::currentDate());
     QStringList sources;
     for (const StoredDay &stored : store->days()) {
         if (stored.day == day && (options.source.isEmpty() || stored.source == options.source))

@@ -5,24 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QDate dayOf(const QString &date, QDate today)
-{
-    if (date == u"today"_s)
-        return today;
-    if (date == u"tomorrow"_s)
-        return today.addDays(1);
-    if (date == u"yesterday"_s)
-        return today.addDays(-1);
-    return QDate::fromString(date, Qt::ISODate);
-}
-
-} // namespace
-
 QString dateChoiceFor(const QString &date, QDate today, const QStringList &choices)
 {
-    return DateLists::choiceOfDay(dayOf(date.isEmpty() ? u"today"_s : date, today), today, choices);
+    return DateLists::choiceOfDay(dayOfDateOption(date, today), today, choices);
 }
 
 int runListCommand(CliSession &session, const CliOptions &options, std::FILE *out)
