@@ -127,6 +127,8 @@ int main(int argc, char *argv[])
                                        ? parser.value(DatabaseOption)
                                        : LocalStore::defaultPath(parser.isSet(SimulatorOption)));
     store.attach(form, saved.cacheDays);
+    store.reportWriteFailures(
+        [&boxes](const QString &text) { boxes.information(QStringLiteral("本地记录"), text); });
     Form1 window(form);
     boxes.setParent(&window);
     SettingsCommand settingsCommand(window, settings, providers, runHosts);

@@ -83,7 +83,9 @@ bool CliSession::open(const CliOptions &options, QString *error, bool *usageErro
         options.database.isEmpty() ? LocalStore::defaultPath(options.simulator) : options.database);
     if (!m_store.problem().isEmpty())
         tell(u"quorvel-cli: "_s + m_store.problem());
-    if (stored)
+    if (stored) {
         m_store.attach(*m_form, saved.cacheDays);
+        m_store.reportWriteFailures([](const QString &text) { tell(u"quorvel-cli: "_s + text); });
+    }
     return true;
 }

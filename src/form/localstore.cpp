@@ -16,6 +16,11 @@ QString LocalStore::defaultPath(bool onSimulator)
     return file.path() + u"/quorvel-simulator.sqlite"_s;
 }
 
+void LocalStore::reportWriteFailures(std::function<void(const QString &text)> report)
+{
+    QObject::connect(&m_store, &ResultStore::writeFailed, &m_store, std::move(report));
+}
+
 bool LocalStore::open(const QString &path)
 {
     return m_store.open(path);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class MainForm;
@@ -23,6 +24,10 @@ public:
     bool open(const QString &path);
     QString problem() const { return m_store.problem(); }
     ResultStore &store() { return m_store; }
+
+    // Where a write the store could not make is told (the user must know when results are not
+    // being kept): each distinct failure once.
+    void reportWriteFailures(std::function<void(const QString &text)> report);
 
     // Records what `form` lists and measures, and lets its engine take answers younger than
     // `cacheDays` days from the store.
