@@ -1,18 +1,10 @@
 #include "measureoutput.h"
 
+#include "model/csvfields.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
-        && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u"\""_s, u"\"\""_s);
-    return u'"' + quoted + u'"';
-}
 
 QString jsonString(const QString &text)
 {
@@ -63,11 +55,11 @@ QString csvHeader(const QStringList &keys, const QStringList &leading)
 QString csvLine(const QString &domain, const QList<MeasureValue> &values,
                 const QStringList &leading, bool blankIsMissing)
 {
-    QString line = csvField(domain);
+    QString line = csvQuoted(domain);
     for (const QString &field : leading)
-        line += u',' + csvField(field);
+        line += u',' + csvQuoted(field);
     for (const MeasureValue &value : values)
-        line += u',' + csvField(blankIsMissing ? value.text : shown(value).text);
+        line += u',' + csvQuoted(blankIsMissing ? value.text : shown(value).text);
     return line + u'\n';
 }
 

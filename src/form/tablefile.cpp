@@ -67,12 +67,7 @@ QString csvField(const QString &text, bool failed)
     QString value = failed ? u"失败"_s : text;
     if (looksLikeFormula(value))
         value.prepend(u'\'');
-    const bool quote = value.contains(u'"') || value.contains(u',') || value.contains(u'\n')
-        || value.contains(u'\r');
-    if (!quote)
-        return value;
-    value.replace(u"\""_s, u"\"\""_s);
-    return u'"' + value + u'"';
+    return csvQuoted(value);
 }
 
 QByteArray csv(const ResultSortModel &shown)

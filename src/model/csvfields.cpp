@@ -29,3 +29,13 @@ QStringList csvFields(QStringView line, QStringView separators)
     fields.append(field);
     return fields;
 }
+
+QString csvQuoted(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
+        && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
