@@ -46,6 +46,11 @@ public:
     void SetUpColumns(ResultView view);
     // The new row's number cell is the view's row count before the append.
     RowId AppendRow(ResultView view, const QString &domain);
+    // Many rows at once, packed before they are shown (see ResultViewModel::RowBatch).
+    void appendRows(ResultView view, ResultViewModel::RowBatch &&batch)
+    {
+        model(view)->appendRows(std::move(batch));
+    }
     // Appends a copy of a row of another view, its number text included.
     RowId AppendCopiedRow(ResultView target, ResultView source, int sourceRow);
     int RowCount(ResultView view) const;

@@ -65,6 +65,61 @@ RowId ResultViewModel::appendCopyOf(const ResultViewModel &source, int row)
     return id;
 }
 
+ResultViewModel::RowBatch::RowBatch() = default;
+ResultViewModel::RowBatch::~RowBatch() = default;
+ResultViewModel::RowBatch::RowBatch(RowBatch &&) noexcept = default;
+ResultViewModel::RowBatch &ResultViewModel::RowBatch::operator=(RowBatch &&) noexcept = default;
+
+void ResultViewModel::RowBatch::reserve(qsizetype rows)
+{
+    m_rows.reserve(size_t(rows));
+}
+
+void ResultViewModel::RowBatch::add(QStringView domain, const MeasureCells &measures)
+{
+    qsizetype length = domain.size();
+    for (const MeasureValue &measure : measures)
+        length += measure.text.size();
+    Row row{0, QString(), {}};
+    row.cells.reserve(length);
+    row.cells += domain;
+    row.ends[ResultColumn::Domain] = quint32(row.cells.size());
+    for (int m = 0; m < ResultColumn::MeasureCount; ++m) {
+        const int column = ResultColumn::FirstMeasure + m;
+        row.cells += measures[m].text;
+        row.ends[column] = quint32(row.cells.size());
+        if (measures[m].failed)
+            m_failures.push_back(Failure{m_rows.size(), column, measures[m].reason});
+    }
+    for (int column = ResultColumn::FirstMeasure + ResultColumn::MeasureCount;
+         column < ResultColumn::Count; ++column)
+        row.ends[column] = quint32(row.cells.size());
+    m_rows.push_back(std::move(row));
+}
+
+void ResultViewModel::appendRows(RowBatch &&batch)
+{
+    if (batch.m_rows.empty())
+        return;
+    const size_t first = m_rows.size();
+    for (size_t i = 0; i < batch.m_rows.size(); ++i) {
+        Row &row = batch.m_rows[i];
+        row.id = nextRowId++;
+        const QString number = QString::number(first + i);
+        row.cells.prepend(number);
+        for (quint32 &end : row.ends)
+            end += quint32(number.size());
+    }
+    for (RowBatch::Failure &failure : batch.m_failures)
+        m_failureReasons.insert(reasonKey(batch.m_rows[failure.row].id, failure.column),
+                                std::move(failure.reason));
+    beginInsertRows({}, int(first), int(first + batch.m_rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(batch.m_rows.begin()),
+                  std::make_move_iterator(batch.m_rows.end()));
+    endInsertRows();
+    batch = RowBatch();
+}
+
 RowId ResultViewModel::appendPacked(Row &&row)
 {
     row.id = nextRowId++;

@@ -24,6 +24,8 @@ class ResultViewModel : public QAbstractTableModel
 {
     Q_OBJECT
 
+    struct Row;
+
 public:
     explicit ResultViewModel(QObject *parent = nullptr);
 
@@ -35,6 +37,34 @@ public:
     RowId appendRow(const QString &number, const QString &domain);
     // A copy of a row of another view, its number text included, as one packed string.
     RowId appendCopyOf(const ResultViewModel &source, int row);
+    // The measure cells of a row built before it is shown; an empty answer leaves a cell empty.
+    using MeasureCells = std::array<MeasureValue, ResultColumn::MeasureCount>;
+    // Rows packed away from the model, on any thread, to be appended in one insertion: a stored
+    // day comes back without a signal and a string copy per cell.
+    class RowBatch
+    {
+    public:
+        RowBatch();
+        ~RowBatch();
+        RowBatch(RowBatch &&) noexcept;
+        RowBatch &operator=(RowBatch &&) noexcept;
+        void reserve(qsizetype rows);
+        void add(QStringView domain, const MeasureCells &measures);
+        qsizetype size() const { return qsizetype(m_rows.size()); }
+
+    private:
+        friend class ResultViewModel;
+        std::vector<Row> m_rows; // numbers and identities are given on appending
+        struct Failure
+        {
+            size_t row;
+            int column;
+            QString reason;
+        };
+        std::vector<Failure> m_failures;
+    };
+    // Numbers the rows on from the rows there.
+    void appendRows(RowBatch &&batch);
     int rowCountOfView() const { return int(m_rows.size()); }
     QString cell(int row, int column) const;
     QStringView cellView(int row, int column) const;

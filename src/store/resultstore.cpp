@@ -1,5 +1,6 @@
 #include "resultstore.h"
 
+#include "storedayreader.h"
 #include "storefile.h"
 #include "storeschema.h"
 #include "storewriter.h"
@@ -7,11 +8,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <array>
+#include <future>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +27,60 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
+
+// Decodes into the string's own buffer: a day puts back hundreds of thousands of texts, and
+// this keeps them from costing an allocation each.
+void decodeInto(QString &target, QUtf8StringView utf8)
+{
+    static const QStringDecoder::Flags Stateless = QStringDecoder::Flag::Stateless;
+    QStringDecoder decoder(QStringDecoder::Utf8, Stateless);
+    target.resize(utf8.size()); // UTF-16 never needs more units than UTF-8 has bytes
+    QChar *end = decoder.appendToBuffer(target.data(), QByteArrayView(utf8.data(), utf8.size()));
+    target.truncate(end - target.constData());
+}
+
+sqlite3 *handleOf(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+using MeasureIndex = std::vector<int>;
+
+// One part of a list as rows for the table, each measure cell the latest value stored for it.
+ResultViewModel::RowBatch readRows(sqlite3 *db, QDate day, const QString &source,
+                                   StoredDayReader::Part part, const MeasureIndex &measureIndexOf)
+{
+    StoredDayReader reader(db, day, source, part);
+    ResultViewModel::RowBatch batch;
+    batch.reserve(reader.rowCount());
+    ResultViewModel::MeasureCells cells;
+    std::array<qint64, ResultColumn::MeasureCount> latestAt{};
+    for (int row = 0; row < reader.rowCount(); ++row) {
+        for (MeasureValue &cell : cells) { // emptied, not replaced: the buffers serve every row
+            cell.text.resize(0);
+            cell.failed = false;
+        }
+        latestAt.fill(-1);
+        reader.valuesOf(row, [&](const StoredDayReader::Value &value) {
+            const int index = size_t(value.measureId) < measureIndexOf.size()
+                ? measureIndexOf[size_t(value.measureId)]
+                : -1;
+            if (index < 0 || value.atMs < latestAt[size_t(index)])
+                return;
+            latestAt[size_t(index)] = value.atMs;
+            MeasureValue &cell = cells[size_t(index)];
+            cell.failed = value.failed;
+            if (value.failed)
+                cell.text = MeasureValue::failedText();
+            decodeInto(value.failed ? cell.reason : cell.text, value.text);
+        });
+        batch.add(reader.domains()[row], cells);
+    }
+    return batch;
+}
 
 } // namespace
 
@@ -200,84 +262,6 @@ QList<StoredDay> ResultStore::days()
     return found;
 }
 
-namespace {
-
-// A value's name, measure and whether it failed travel in one integer column: the driver's
-// cost is per column and row, and a day has a row for every value.
-constexpr int MeasureShift = 1;
-constexpr int DomainShift = 24;
-
-} // namespace
-
-template<typename NameFn, typename ValueFn>
-bool ResultStore::readDay(QDate day, const QString &source, bool withProviders, NameFn name,
-                          ValueFn value)
-{
-    if (!m_writer)
-        return false;
-    flush();
-    QSqlDatabase db = QSqlDatabase::database(m_reader, false);
-    // One snapshot for both reads, whatever the writer commits meanwhile.
-    db.transaction();
-    const QString isoDay = day.toString(Qt::ISODate);
-    QSqlQuery names(db);
-    names.setForwardOnly(true);
-    names.prepare(u"SELECT l.domain_id, d.name, l.suffix"
-                  " FROM listings l JOIN domains d ON d.id = l.domain_id"
-                  " WHERE l.day = ? AND l.source = ? ORDER BY l.rowid"_s);
-    names.addBindValue(isoDay);
-    names.addBindValue(source);
-    bool ok = names.exec();
-    std::vector<qint64> ids; // in the list's order
-    while (ok && names.next()) {
-        ids.push_back(names.value(0).toLongLong());
-        name(names.value(1).toString(), names.value(2).toString());
-    }
-    names.finish();
-
-    // In the list's order too (the listings' index gives it without a sort), so each value
-    // belongs to the row where the walk stands or to one after it.
-    QSqlQuery values(db);
-    values.setForwardOnly(true);
-    values.prepare(u"SELECT (m.domain_id << %1) | (m.measure_id << %2) | m.failed, m.at,"
-                   " CASE WHEN m.failed THEN m.reason ELSE m.text END%3"
-                   " FROM listings l JOIN measurements m ON m.domain_id = l.domain_id"
-                   " WHERE l.day = ? AND l.source = ? ORDER BY l.rowid"_s.arg(DomainShift)
-                       .arg(MeasureShift)
-                       .arg(withProviders ? u", m.provider_id"_s : QString()));
-    values.addBindValue(isoDay);
-    values.addBindValue(source);
-    ok = ok && values.exec();
-    size_t row = 0;
-    QHash<qint64, size_t> rowOf; // only once the order is not the list's
-    while (ok && values.next()) {
-        const qint64 packed = values.value(0).toLongLong();
-        const qint64 domainId = packed >> DomainShift;
-        if (rowOf.isEmpty()) {
-            while (row < ids.size() && ids[row] != domainId)
-                ++row;
-        }
-        if (row == ids.size() || !rowOf.isEmpty()) {
-            // Should SQLite ever deliver in another order, a lookup still finds every row.
-            if (rowOf.isEmpty()) {
-                for (size_t i = 0; i < ids.size(); ++i)
-                    rowOf.insert(ids[i], i);
-            }
-            row = rowOf.value(domainId, ids.size());
-            if (row == ids.size())
-                continue;
-        }
-        QString text = values.value(2).toString();
-        value(int(row) + 1, (packed & ((1 << DomainShift) - 1)) >> MeasureShift,
-              withProviders ? values.value(3).toLongLong() : 0, values.value(1).toLongLong(),
-              packed & 1 ? MeasureValue::failure(std::move(text))
-                         : MeasureValue::answer(std::move(text)));
-    }
-    values.finish();
-    db.commit();
-    return ok;
-}
-
 QHash<qint64, QString> ResultStore::namesOf(const QString &table)
 {
     QHash<qint64, QString> names;
@@ -292,27 +276,33 @@ QHash<qint64, QString> ResultStore::namesOf(const QString &table)
 QList<StoredRow> ResultStore::rowsOf(QDate day, const QString &source)
 {
     QList<StoredRow> rows;
+    if (!m_writer)
+        return rows;
     flush(); // the names of measures and providers written just now are known too
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     const QHash<qint64, QString> providers = namesOf(u"providers"_s);
-    readDay(
-        day, source, true,
-        [&](QString domain, QString suffix) {
-            rows.append(StoredRow{std::move(domain), std::move(suffix), {}});
-        },
-        [&](int row, qint64 measureId, qint64 providerId, qint64 atMs, MeasureValue value) {
-            QList<StoredValue> &values = rows[row - 1].values;
-            const QString measure = measures.value(measureId);
-            auto same = std::find_if(values.begin(), values.end(),
+    StoredDayReader reader(handleOf(QSqlDatabase::database(m_reader, false)), day, source);
+    rows.reserve(reader.rowCount());
+    for (int row = 0; row < reader.rowCount(); ++row) {
+        StoredRow stored{reader.domains()[row], reader.suffixes()[row], {}};
+        reader.valuesOf(row, [&](const StoredDayReader::Value &value) {
+            const QString measure = measures.value(value.measureId);
+            auto same = std::find_if(stored.values.begin(), stored.values.end(),
                                      [&](const StoredValue &v) { return v.measure == measure; });
-            if (same != values.end() && same->atMs > atMs)
+            if (same != stored.values.end() && same->atMs > value.atMs)
                 return;
-            StoredValue latest{measure, providers.value(providerId), std::move(value), atMs};
-            if (same != values.end())
+            const QString text = value.text.toString();
+            StoredValue latest{measure, providers.value(value.providerId),
+                               value.failed ? MeasureValue::failure(text)
+                                            : MeasureValue::answer(text),
+                               value.atMs};
+            if (same != stored.values.end())
                 *same = std::move(latest);
             else
-                values.append(std::move(latest));
+                stored.values.append(std::move(latest));
         });
+        rows.append(std::move(stored));
+    }
     return rows;
 }
 
@@ -320,39 +310,54 @@ int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const Q
                          const QStringList &measureKeys)
 {
     table.SetUpColumns(view);
+    if (!m_writer)
+        return 0;
     flush(); // a measure written just now has its column too
-    std::vector<int> columnOf; // measure id → table column, -1 for none
+    MeasureIndex measureIndexOf; // measure id → index among the measure columns, -1 for none
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     for (auto it = measures.cbegin(); it != measures.cend(); ++it) {
         const qsizetype index = measureKeys.indexOf(it.value());
         if (index < 0 || index >= ResultColumn::MeasureCount || it.key() < 0
-            || it.key() >= (1 << (DomainShift - MeasureShift)))
+            || it.key() > std::numeric_limits<int>::max())
             continue;
-        if (size_t(it.key()) >= columnOf.size())
-            columnOf.resize(size_t(it.key()) + 1, -1);
-        columnOf[size_t(it.key())] = ResultColumn::FirstMeasure + int(index);
+        if (size_t(it.key()) >= measureIndexOf.size())
+            measureIndexOf.resize(size_t(it.key()) + 1, -1);
+        measureIndexOf[size_t(it.key())] = int(index);
+    }
+
+    // A long list is read in two halves side by side, the second on a connection of its own.
+    sqlite3 *db = handleOf(QSqlDatabase::database(m_reader, false));
+    const StoredDayReader::Part whole = StoredDayReader::wholeListOf(db, day, source);
+    constexpr qint64 WorthSplitting = 4096;
+    sqlite3 *second = nullptr;
+    if (whole.to - whole.from >= WorthSplitting
+        && sqlite3_open_v2(m_path.toUtf8().constData(), &second,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+        sqlite3_close(second);
+        second = nullptr;
     }
     int rows = 0;
-    std::vector<qint64> latestAt; // per row and measure column
-    readDay(
-        day, source, false,
-        [&](const QString &domain, const QString &) {
-            table.AppendRow(view, domain);
-            ++rows;
-        },
-        [&](int row, qint64 measureId, qint64, qint64 atMs, const MeasureValue &value) {
-            if (latestAt.empty())
-                latestAt.assign(size_t(rows) * ResultColumn::MeasureCount, -1);
-            const int column = size_t(measureId) < columnOf.size() ? columnOf[measureId] : -1;
-            if (column < 0)
-                return;
-            qint64 &latest = latestAt[size_t(row - 1) * ResultColumn::MeasureCount + column
-                                      - ResultColumn::FirstMeasure];
-            if (atMs < latest)
-                return;
-            latest = atMs;
-            table.setValue(view, row, column, value);
-        });
+    if (!second) {
+        ResultViewModel::RowBatch batch = readRows(db, day, source, {}, measureIndexOf);
+        rows = int(batch.size());
+        table.appendRows(view, std::move(batch));
+        return rows;
+    }
+    sqlite3_busy_timeout(second, 5000);
+    const qint64 middle = whole.from + (whole.to - whole.from) / 2;
+    // The second half runs from the middle on to whatever comes, so a name listed meanwhile is
+    // read by it rather than by neither.
+    auto laterHalf = std::async(std::launch::async, [&] {
+        return readRows(second, day, source, {middle, StoredDayReader::Part().to}, measureIndexOf);
+    });
+    ResultViewModel::RowBatch firstHalf
+        = readRows(db, day, source, {StoredDayReader::Part().from, middle}, measureIndexOf);
+    ResultViewModel::RowBatch secondHalf = laterHalf.get();
+    sqlite3_close(second);
+    rows = int(firstHalf.size() + secondHalf.size());
+    table.appendRows(view, std::move(firstHalf));
+    table.appendRows(view, std::move(secondHalf));
     return rows;
 }
 

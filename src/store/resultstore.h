@@ -89,11 +89,6 @@ Q_SIGNALS:
 
 private:
     bool openFile(QString *error, bool *badFile);
-    // Reads a list of a day in one snapshot: `name(domain, suffix)` for each name in the list's
-    // order, then `value(row, measureId, providerId, atMs, value)` for every value of those
-    // names, `row` counting the names from 1 (providerId is 0 unless `withProviders`).
-    template<typename NameFn, typename ValueFn>
-    bool readDay(QDate day, const QString &source, bool withProviders, NameFn name, ValueFn value);
     // The measure keys or providers by number.
     QHash<qint64, QString> namesOf(const QString &table);
     qint64 cutoffMs(int maxAgeDays) const;

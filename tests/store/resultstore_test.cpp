@@ -307,3 +307,46 @@ TEST(ResultStoreTest, EmptyFilesBecomeStores)
         EXPECT_EQ(store.cachedAnswer(u"a.cn"_s, u"rank"_s, u"tranco"_s, 1)->text, u"1"_s);
     }
 }
+
+// A long list is read in parts side by side; put together they give every name once, in the
+// list's order and numbered on, each with its own latest values, even when another list's names
+// were stored between its own.
+TEST(ResultStoreTest, ALongListComesBackWholeAndInOrder)
+{
+    QTemporaryDir dir;
+    ResultStore store;
+    ASSERT_TRUE(store.open(dir.filePath(u"store.sqlite"_s)));
+    constexpr int Names = 9000;
+    QStringList list;
+    for (int i = 0; i < Names; ++i) {
+        const QString name = u"n%1.cn"_s.arg(i);
+        list.append(name);
+        store.recordListed(name, u"cnnic"_s, u"cn"_s, QDate(2024, 5, 1));
+        if (i % 3 == 0) // another day's list interleaved in the store
+            store.recordListed(u"other%1.cn"_s.arg(i), u"cnnic"_s, u"cn"_s, QDate(2024, 5, 2));
+        store.recordValue(name, u"rank"_s, u"tranco"_s, MeasureValue::answer(u"old"_s), at(1, 9));
+        if (i % 7 == 0)
+            store.recordValue(name, u"rank"_s, u"tranco"_s, MeasureValue::failure(u"超时"_s),
+                              at(1, 10));
+        else
+            store.recordValue(name, u"rank"_s, u"tranco"_s, MeasureValue::answer(name), at(1, 10));
+        if (i % 2 == 0)
+            store.recordValue(name, u"filing"_s, u"beian"_s, MeasureValue::answer(u"备案"_s),
+                              at(1, 9));
+    }
+
+    ResultTable table;
+    ASSERT_EQ(store.loadDay(table, ResultView::Main, QDate(2024, 5, 1), u"cnnic"_s, Keys), Names);
+    ASSERT_EQ(table.RowCount(ResultView::Main), Names);
+    for (int i = 0; i < Names; ++i) {
+        const int row = i + 1;
+        ASSERT_EQ(table.Cell(ResultView::Main, row, ResultColumn::Number), QString::number(i));
+        ASSERT_EQ(table.Cell(ResultView::Main, row, ResultColumn::Domain), list[i]);
+        ASSERT_EQ(table.value(ResultView::Main, row, column(u"rank"_s)),
+                  i % 7 == 0 ? MeasureValue::failure(u"超时"_s) : MeasureValue::answer(list[i]))
+            << i;
+        ASSERT_EQ(table.Cell(ResultView::Main, row, column(u"filing"_s)),
+                  i % 2 == 0 ? u"备案"_s : QString())
+            << i;
+    }
+}
