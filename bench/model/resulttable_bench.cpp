@@ -21,14 +21,14 @@ QStringList domains(int count)
 }
 
 // Typical measure texts as the parsers write them.
-const QString Measures[ResultColumn::MeasureCount] = {QStringLiteral("1230000"),
-                                                      QStringLiteral("45600"),
-                                                      QStringLiteral("3"),
-                                                      QStringLiteral("78900"),
-                                                      QStringLiteral("123456"),
-                                                      QStringLiteral("已被注册"),
-                                                      QStringLiteral("京ICP备08001234号-1"),
-                                                      QStringLiteral("你好世界")};
+const QString Measures[ResultColumn::ClassicMeasureCount] = {QStringLiteral("1230000"),
+                                                             QStringLiteral("45600"),
+                                                             QStringLiteral("3"),
+                                                             QStringLiteral("78900"),
+                                                             QStringLiteral("123456"),
+                                                             QStringLiteral("已被注册"),
+                                                             QStringLiteral("京ICP备08001234号-1"),
+                                                             QStringLiteral("你好世界")};
 
 // Bytes the program holds from malloc: the heap's chunks in use plus the blocks glibc maps on
 // their own (a row vector of a million rows is one such block, outside uordblks).
@@ -79,7 +79,7 @@ void BM_SetEightMeasuresOfEveryRow(benchmark::State &state)
         // Alternate texts so every write really changes the cell.
         const QString suffix = (pass++ % 2) ? QStringLiteral("0") : QString();
         for (int row = 1; row <= table.RowCount(ResultView::Main); ++row) {
-            for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
+            for (int measure = 0; measure < ResultColumn::ClassicMeasureCount; ++measure)
                 table.SetCell(ResultView::Main, row, ResultColumn::FirstMeasure + measure,
                               Measures[measure] + suffix);
         }
@@ -102,7 +102,7 @@ void BM_FullTableHeap(benchmark::State &state)
         for (const QString &name : names)
             table->AppendRow(ResultView::Main, name);
         for (int row = 1; row <= table->RowCount(ResultView::Main); ++row) {
-            for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
+            for (int measure = 0; measure < ResultColumn::ClassicMeasureCount; ++measure)
                 table->SetCell(ResultView::Main, row, ResultColumn::FirstMeasure + measure,
                                Measures[measure]);
         }

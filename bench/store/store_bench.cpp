@@ -23,14 +23,14 @@ const QDate Day(2024, 5, 1);
 const QStringList Keys = {u"baidu_index"_s, u"baidu_links"_s,  u"pagerank"_s, u"yahoo_links"_s,
                           u"rank"_s,        u"registration"_s, u"filing"_s,   u"related_word"_s};
 // Typical texts as the providers give them.
-const QString Texts[ResultColumn::MeasureCount] = {u"1230000"_s,
-                                                   u"45600"_s,
-                                                   u"3"_s,
-                                                   u"78900"_s,
-                                                   u"123456"_s,
-                                                   u"已被注册"_s,
-                                                   u"京ICP备08001234号-1"_s,
-                                                   u"你好世界"_s};
+const QString Texts[ResultColumn::ClassicMeasureCount] = {u"1230000"_s,
+                                                          u"45600"_s,
+                                                          u"3"_s,
+                                                          u"78900"_s,
+                                                          u"123456"_s,
+                                                          u"已被注册"_s,
+                                                          u"京ICP备08001234号-1"_s,
+                                                          u"你好世界"_s};
 
 QStringList domains(int count)
 {

@@ -3,6 +3,7 @@
 #include "clisession.h"
 #include "fetch/outcome.h"
 #include "measureoutput.h"
+#include "model/measureboxes.h"
 #include "query/measureprovider.h"
 
 #include <QFile>
@@ -45,8 +46,8 @@ Plan planOf(CliSession &session, const CliOptions &options)
 
 void runQuery(MainForm &form, const QList<int> &measures)
 {
-    for (int measure = 0; measure < 8; ++measure)
-        form.control(u"Check2"_s, measure)->setValue(measures.contains(measure));
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
+        measureBox(form.controls(), measure)->setValue(measures.contains(measure));
     form.control(u"Check2"_s, 8)->setValue(0); // names stay as given, without "www."
     form.control(u"Command5"_s)->click();
 

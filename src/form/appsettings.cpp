@@ -101,7 +101,7 @@ int AppSettings::readCacheDays(QSettings &settings)
 
 void AppSettings::write(QSettings &settings) const
 {
-    for (int measure = 0; measure < 8; ++measure)
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
         settings.setValue(u"providers/"_s + MeasureKey::All[measure], providers.measures[measure]);
     settings.setValue(u"lists/domestic"_s, providers.domesticList);
     settings.setValue(u"lists/international"_s, providers.internationalList);

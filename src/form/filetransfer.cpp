@@ -48,7 +48,12 @@ void FileTransfer::exportFile_Click()
     }
 
     const ResultSortModel &shown = m_shown(view);
-    const QByteArray bytes = asText ? TableFile::domains(shown) : TableFile::csv(shown);
+    QList<int> columns;
+    for (int column = 0; column < ResultColumn::Count; ++column) {
+        if (!m_columnShown || m_columnShown(column))
+            columns.append(column);
+    }
+    const QByteArray bytes = asText ? TableFile::domains(shown) : TableFile::csv(shown, columns);
     // Written aside and renamed at the end: a failed write never leaves half a file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

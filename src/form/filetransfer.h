@@ -30,6 +30,8 @@ public:
     FileTransfer(ResultTable &table, std::function<const ResultSortModel &(ResultView)> shown,
                  ExportImport &importer, MessageBoxes &boxes, QObject *parent = nullptr);
 
+    // Which columns the table shows, for the CSV export; all without it.
+    void setColumnShown(std::function<bool(int column)> shown) { m_columnShown = std::move(shown); }
     // Without dialogs the commands do nothing; the window sets its own.
     void setDialogs(FileDialogs *dialogs) { m_dialogs = dialogs; }
     FileDialogs *dialogs() const { return m_dialogs; }
@@ -48,4 +50,5 @@ private:
     ExportImport &m_importer;
     MessageBoxes &m_boxes;
     FileDialogs *m_dialogs = nullptr;
+    std::function<bool(int column)> m_columnShown;
 };

@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "model/measureboxes.h"
 #include "platform/messageboxes.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,7 @@ void MainForm::setUp()
 {
     createControls();
     connectCommands();
+    m_fileTransfer.setColumnShown([this](int column) { return isColumnShown(m_controls, column); });
     m_statusLine.connectControls();
 
     m_timer1.setObjectName(u"Timer1"_s);
@@ -118,7 +120,7 @@ void MainForm::Command6_Click()
 void MainForm::Check5_Click()
 {
     const int all = control(u"Check5"_s)->value();
-    for (int measure = 0; measure < 8; ++measure)
+    for (int measure = 0; measure < ResultColumn::ClassicMeasureCount; ++measure)
         control(u"Check2"_s, measure)->setValue(all);
 }
 

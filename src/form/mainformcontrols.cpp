@@ -39,6 +39,9 @@ void MainForm::createControls()
                 u"备案"_s, u"百度词"_s, u"全加www"_s});
     for (int measure = 0; measure < 8; ++measure)
         c.control(u"Check2"_s, measure)->setValue(1);
+    // Archive history and registration dates: off at first, so the classic layout stands.
+    c.addArray(Kind::CheckBox, u"Check6"_s,
+               {u"存档数"_s, u"首存"_s, u"末存"_s, u"注册于"_s, u"年龄"_s, u"到期"_s});
     c.add(Kind::CheckBox, u"Check5"_s, u"全部选择"_s)->setValue(1);
     c.add(Kind::Button, u"Command5"_s, u"开始查询"_s);
     c.add(Kind::Button, RetryFailedButton, u"重查失败"_s);

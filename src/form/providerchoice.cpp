@@ -2,6 +2,7 @@
 
 #include "fetch/servicetable.h"
 #include "model/formmodel.h"
+#include "model/measureboxes.h"
 #include "model/resultcolumns.h"
 #include "model/resulttable.h"
 #include "query/baiduprovider.h"
@@ -55,7 +56,7 @@ ProviderChoice::ProviderChoice(Chaxun &chaxun, ResultTable &table, FormModel &co
 
 ProviderChoice::~ProviderChoice()
 {
-    for (int measure = 0; measure < 8; ++measure)
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
         m_chaxun.setProvider(measure, nullptr);
 }
 
@@ -68,6 +69,10 @@ QStringList ProviderChoice::choices(const QString &measureKey, bool haveOpenPage
     if (measureKey == u"baidu_index"_s || measureKey == u"baidu_links"_s
         || measureKey == u"related_word"_s)
         return {u"baidu"_s, Classic};
+    if (measureKey.startsWith(u"archive_"_s))
+        return {u"wayback"_s};
+    if (measureKey == u"registered"_s || measureKey == u"age"_s || measureKey == u"expires"_s)
+        return {u"rdap"_s, u"whois"_s};
     if (measureKey == u"pagerank"_s)
         return haveOpenPageRankKey ? QStringList{u"openpagerank"_s, Classic}
                                    : QStringList{Classic, u"openpagerank"_s};
@@ -104,7 +109,7 @@ ProviderSettings ProviderChoice::read(QSettings &settings)
     ProviderSettings chosenSettings;
     chosenSettings.openPageRankKey = settings.value(u"openpagerank/key"_s).toString().trimmed();
     const bool haveKey = !chosenSettings.openPageRankKey.isEmpty();
-    for (int measure = 0; measure < 8; ++measure) {
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const QString measureKey = MeasureKey::All[measure];
         chosenSettings.measures[measure]
             = chosen(settings, u"providers/"_s + measureKey, choices(measureKey, haveKey));
@@ -143,7 +148,7 @@ bool ProviderSettings::set(const QString &key, const QString &name, QString *err
 
 void ProviderChoice::apply(const ProviderSettings &chosenSettings)
 {
-    for (int measure = 0; measure < 8; ++measure) {
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const QString name = chosenSettings.measures[measure];
         m_chaxun.setProvider(measure, nullptr);
         m_providers[measure] = make(measure, name, chosenSettings.openPageRankKey);
@@ -157,7 +162,7 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
 
         // A classic service that no longer exists and was not pointed anywhere: unticked, and
         // its box says why.
-        FormControl *box = m_controls.control(u"Check2"_s, measure);
+        FormControl *box = measureBox(m_controls, measure);
         const std::optional<Service> gone = goneService(measure);
         if (!m_providers[measure] && gone && !ServiceTable::isOverridden(*gone)) {
             box->setValue(0);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/resultcolumns.h"
+
 #include <array>
 #include <memory>
 
@@ -18,7 +20,7 @@ class SearchRequest;
 // source of each suffix group and the OpenPageRank key.
 struct ProviderSettings
 {
-    std::array<QString, 8> measures;
+    std::array<QString, ResultColumn::MeasureCount> measures;
     QString domesticList;
     QString internationalList;
     QString openPageRankKey;
@@ -69,6 +71,6 @@ private:
     ResultTable &m_table;
     FormModel &m_controls;
     SearchRequest &m_search;
-    std::array<std::unique_ptr<MeasureProvider>, 8> m_providers;
-    std::array<QString, 8> m_names;
+    std::array<std::unique_ptr<MeasureProvider>, ResultColumn::MeasureCount> m_providers;
+    std::array<QString, ResultColumn::MeasureCount> m_names;
 };

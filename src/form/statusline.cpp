@@ -1,6 +1,7 @@
 #include "statusline.h"
 
 #include "model/formmodel.h"
+#include "model/measureboxes.h"
 #include "model/resultcolumns.h"
 #include "model/resulttable.h"
 #include "query/chaxun.h"
@@ -63,10 +64,10 @@ void StatusLine::connectControls()
 void StatusLine::runStarted(bool onlyFailed)
 {
     const int rows = m_table.RowCount(ResultView::Main);
-    for (int measure = 0; measure < 8; ++measure) {
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         Measure &m = m_measures[measure];
         m = {};
-        m.inRun = m_controls.control(u"Check2"_s, measure)->isOn();
+        m.inRun = measureBox(m_controls, measure)->isOn();
         if (!m.inRun)
             continue;
         if (!onlyFailed) {
@@ -160,7 +161,7 @@ QString StatusLine::perMeasureText() const
 {
     QStringList lines;
     const ResultViewModel *rows = m_table.model(ResultView::Main);
-    for (int measure = 0; measure < 8; ++measure) {
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const Measure &m = m_measures[measure];
         if (!m.inRun)
             continue;

@@ -60,7 +60,7 @@ private:
     SearchRequest &m_search;
     FormControl *m_label = nullptr;
     QTimer m_refresh;
-    std::array<Measure, 8> m_measures{};
+    std::array<Measure, ResultColumn::MeasureCount> m_measures{};
     QElapsedTimer m_runClock;
     qint64 m_runMs = 0; // the run's length once it ended
     bool m_running = false;

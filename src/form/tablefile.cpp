@@ -70,20 +70,20 @@ QString csvField(const QString &text, bool failed)
     return csvQuoted(value);
 }
 
-QByteArray csv(const ResultSortModel &shown)
+QByteArray csv(const ResultSortModel &shown, const QList<int> &columns)
 {
     const ResultViewModel &rows = shown.rows();
     QString text;
-    for (int column = 0; column < ResultColumn::Count; ++column) {
-        if (column > 0)
+    for (int column : columns) {
+        if (column != columns.first())
             text += u',';
         text += csvField(rows.headerText(column), false);
     }
     text += u"\r\n"_s;
     for (int position = 1; position <= shown.rowCount(); ++position) {
         const int row = shown.sourceRow(position);
-        for (int column = 0; column < ResultColumn::Count; ++column) {
-            if (column > 0)
+        for (int column : columns) {
+            if (column != columns.first())
                 text += u',';
             text += csvField(rows.cell(row, column), rows.isFailed(row, column));
         }

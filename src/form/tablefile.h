@@ -13,7 +13,8 @@ namespace TableFile {
 // shows: UTF-8 with a byte-order mark (spreadsheet programs then read the Chinese right),
 // fields quoted as RFC 4180 wants, CR LF line ends, a failed cell as "失败". A text cell that a
 // spreadsheet would run as a formula gets a leading apostrophe.
-QByteArray csv(const ResultSortModel &shown);
+// Only the columns `shown` (by number) holds, in the table's order.
+QByteArray csv(const ResultSortModel &shown, const QList<int> &columns);
 
 // The domains of a view in the order it shows them, one a line (CR LF).
 QByteArray domains(const ResultSortModel &shown);

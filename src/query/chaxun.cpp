@@ -12,6 +12,7 @@
 #include "fetch/pagefailure.h"
 #include "fetch/servicetable.h"
 #include "model/formmodel.h"
+#include "model/measureboxes.h"
 #include "model/resulttable.h"
 #include "platform/eventpump.h"
 
@@ -31,7 +32,7 @@ struct Measure
     const char16_t *charset;
 };
 
-constexpr Measure Measures[Chaxun::MeasureCount] = {
+constexpr Measure Measures[Chaxun::ClassicCount] = {
     {Service::Baidu, u"/s?wd=site%3A", u"gb2312"},
     {Service::Baidu, u"/s?wd=domain%3A", u"gb2312"},
     {Service::PrRelay, u"/pr.php?id=", u"gb2312"},
@@ -117,8 +118,7 @@ void Chaxun::takeNextFromCache(quint64 ticket)
         m_caching = false;
         return;
     }
-    while (m_cacheMeasure < MeasureCount
-           && !m_controls.control(u"Check2"_s, m_cacheMeasure)->isOn())
+    while (m_cacheMeasure < MeasureCount && !measureBox(m_controls, m_cacheMeasure)->isOn())
         ++m_cacheMeasure;
     if (m_cacheMeasure == MeasureCount || m_cacheRows.isEmpty()) {
         m_cacheRows.clear();
@@ -214,7 +214,7 @@ void Chaxun::startMeasure(int measure)
 {
     if (m_providers[measure])
         startLiveRun(measure);
-    else
+    else if (measure < ClassicCount)
         startQuery(measure);
 }
 
@@ -245,14 +245,18 @@ void Chaxun::startLiveRun(int measure)
 
 void Chaxun::StartCheckedQueries()
 {
-    static constexpr void (Chaxun::*starters[MeasureCount])() = {
+    static constexpr void (Chaxun::*starters[ClassicCount])() = {
         &Chaxun::QueryBaiduIndex, &Chaxun::QueryBaiduLinks,  &Chaxun::QueryPageRank,
         &Chaxun::QueryYahooLinks, &Chaxun::QueryAlexa,       &Chaxun::QueryRegistration,
         &Chaxun::QueryFiling,     &Chaxun::QueryRelatedWord,
     };
     for (int measure = 0; measure < MeasureCount; ++measure) {
-        if (m_controls.control(u"Check2"_s, measure)->value() == 1)
+        if (measureBox(m_controls, measure)->value() != 1)
+            continue;
+        if (measure < ClassicCount)
             (this->*starters[measure])();
+        else
+            startMeasure(measure);
     }
 }
 
@@ -318,14 +322,14 @@ bool Chaxun::stopRequested() const
 
 std::shared_ptr<HTTPPage2> &Chaxun::fetcher(int measure)
 {
-    std::shared_ptr<HTTPPage2> *const fields[MeasureCount]
+    std::shared_ptr<HTTPPage2> *const fields[ClassicCount]
         = {&pr1, &pr2, &pr3, &pr4, &pr5, &pr6, &pr7, &pr8};
     return *fields[measure];
 }
 
 void Chaxun::startQuery(int measure)
 {
-    static constexpr void (Chaxun::*handlers[MeasureCount])(QString &) = {
+    static constexpr void (Chaxun::*handlers[ClassicCount])(QString &) = {
         &Chaxun::pr1_HttpEvent, &Chaxun::pr2_HttpEvent, &Chaxun::pr3_HttpEvent,
         &Chaxun::pr4_HttpEvent, &Chaxun::pr5_HttpEvent, &Chaxun::pr6_HttpEvent,
         &Chaxun::pr7_HttpEvent, &Chaxun::pr8_HttpEvent,
@@ -410,7 +414,8 @@ bool Chaxun::moveToNextRow(int measure)
 
 void Chaxun::dropQuery(int measure)
 {
-    fetcher(measure).reset();
+    if (measure < ClassicCount)
+        fetcher(measure).reset();
     ++m_ticket[measure];
     m_active[measure] = false;
     if (LiveMeasureRun *run = std::exchange(m_liveRuns[measure], nullptr))

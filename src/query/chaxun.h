@@ -20,7 +20,7 @@ class ResultTable;
 
 // The query engine: one chain of requests per ticked measure down the main view, one request
 // in flight per measure, each answer cut into the measure's column before the next row is
-// fetched. Reads the measure boxes Check2_0 … Check2_8 and the stop flag Check3.
+// fetched. Reads the measure boxes (measureBox), "全加www" Check2_8 and the stop flag Check3.
 //
 // A result goes into the row it was fetched for, wherever that row stands by then, and is
 // dropped when the row is gone; the cursor moves on to the row after the fetched one, so rows
@@ -34,7 +34,9 @@ class Chaxun : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int MeasureCount = 8;
+    static constexpr int MeasureCount = ResultColumn::MeasureCount;
+    // The first measures have a classic chain; the others run only through a live provider.
+    static constexpr int ClassicCount = ResultColumn::ClassicMeasureCount;
 
     Chaxun(FormModel &controls, ResultTable &table, QObject *parent = nullptr);
     ~Chaxun() override;
@@ -52,7 +54,8 @@ public:
     // The provider's name as the store keeps it: the live provider's, or "classic".
     QString providerName(int measure) const;
 
-    // The live provider of measure m, or nullptr for the classic chain. Not owned.
+    // The live provider of measure m, or nullptr for the classic chain (a measure without one
+    // is not run). Not owned.
     void setProvider(int measure, MeasureProvider *provider);
     MeasureProvider *provider(int measure) const;
 

@@ -2,6 +2,7 @@
 
 #include "fetch/outcome.h"
 #include "model/measurevalue.h"
+#include "model/resultcolumns.h"
 
 #include <QList>
 #include <QObject>
@@ -11,13 +12,19 @@
 #include <functional>
 #include <optional>
 
-// The eight measures, by the keys the settings and the command-line program use.
+// The measures, by the keys the settings, the store and the command-line program use, in the
+// order of their columns: the classic eight, then archive history and registration dates.
 namespace MeasureKey {
 inline const QStringList All = {
-    QStringLiteral("baidu_index"),  QStringLiteral("baidu_links"), QStringLiteral("pagerank"),
-    QStringLiteral("yahoo_links"),  QStringLiteral("rank"),        QStringLiteral("registration"),
-    QStringLiteral("filing"),       QStringLiteral("related_word"),
+    QStringLiteral("baidu_index"),   QStringLiteral("baidu_links"),
+    QStringLiteral("pagerank"),      QStringLiteral("yahoo_links"),
+    QStringLiteral("rank"),          QStringLiteral("registration"),
+    QStringLiteral("filing"),        QStringLiteral("related_word"),
+    QStringLiteral("archive_count"), QStringLiteral("archive_first"),
+    QStringLiteral("archive_last"),  QStringLiteral("registered"),
+    QStringLiteral("age"),           QStringLiteral("expires"),
 };
+static_assert(ResultColumn::MeasureCount == 14, "a key per measure column");
 } // namespace MeasureKey
 
 // A live source of one measure's values. The engine asks for batches of names (at most
@@ -30,7 +37,9 @@ class MeasureProvider : public QObject
 public:
     using Values = QList<MeasureValue>;
 
-    explicit MeasureProvider(QObject *parent = nullptr) : QObject(parent) { }
+    explicit MeasureProvider(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     // "rdap", "tranco", "openpagerank", "baidu" …
     virtual QString name() const = 0;

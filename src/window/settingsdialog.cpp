@@ -69,7 +69,7 @@ QWidget *SettingsDialog::buildProvidersPage()
 {
     auto *page = new QWidget;
     auto *form = new QFormLayout(page);
-    for (int measure = 0; measure < 8; ++measure) {
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const QString key = MeasureKey::All[measure];
         // Every choice is offered; OpenPageRank without a key shows its reason in the column.
         m_measures[measure] = choiceBox(u"Provider_"_s + key, ProviderChoice::choices(key, true),
@@ -178,7 +178,7 @@ QLineEdit *SettingsDialog::lineEdit(const QString &name, const QString &text)
 AppSettings SettingsDialog::settings() const
 {
     AppSettings edited = m_start;
-    for (int measure = 0; measure < 8; ++measure)
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
         edited.providers.measures[measure] = m_measures[measure]->currentText();
     edited.providers.domesticList = m_domestic->currentText();
     edited.providers.internationalList = m_international->currentText();

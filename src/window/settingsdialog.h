@@ -35,7 +35,7 @@ private:
     QLineEdit *lineEdit(const QString &name, const QString &text);
 
     AppSettings m_start;
-    std::array<QComboBox *, 8> m_measures{};
+    std::array<QComboBox *, ResultColumn::MeasureCount> m_measures{};
     QComboBox *m_domestic = nullptr;
     QComboBox *m_international = nullptr;
     QLineEdit *m_openPageRankKey = nullptr;

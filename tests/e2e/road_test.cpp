@@ -71,7 +71,7 @@ protected:
     {
         ResultTable &table = form.table();
         for (int row = 1; row <= table.RowCount(ResultView::Main); ++row) {
-            for (int col = ResultColumn::FirstMeasure; col < ResultColumn::Count; ++col) {
+            for (int col = ResultColumn::FirstMeasure; col < ResultColumn::ClassicCount; ++col) {
                 if (table.Cell(ResultView::Main, row, col).isEmpty())
                     return false;
             }

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(TableFile, CsvHasEveryColumnUnderItsShownHeaderInTheShownOrder)
+TEST(TableFile, CsvHasTheShownColumnsUnderTheirHeadersInTheShownOrder)
 {
     ResultViewModel rows;
     rows.setUpColumns();
@@ -22,16 +22,22 @@ TEST(TableFile, CsvHasEveryColumnUnderItsShownHeaderInTheShownOrder)
     rows.appendRow(u"1"_s, u"a.cn"_s);
     rows.setCell(2, ResultColumn::BaiduIndex, u"1"_s);
     rows.setValue(2, ResultColumn::AlexaRank, MeasureValue::failure(u"超时"_s));
+    rows.setCell(2, ResultColumn::ArchiveCount, u"12"_s);
+    rows.setCell(2, ResultColumn::Age, u"7"_s); // a hidden column's value stays out
     ResultSortModel shown(rows);
     shown.sortBy(ResultColumn::BaiduIndex, Qt::AscendingOrder);
 
-    const QByteArray file = TableFile::csv(shown);
+    QList<int> columns;
+    for (int column = 0; column < ResultColumn::ClassicCount; ++column)
+        columns.append(column);
+    columns.append(ResultColumn::ArchiveCount);
+    const QByteArray file = TableFile::csv(shown, columns);
     ASSERT_TRUE(file.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(
-        QString::fromUtf8(file.mid(3)),
-        u"号,查询域名,百度收录,百度反链,PR值,雅虎反链,Tranco排名,域名注册,域名备案,百度相近词\r\n"
-        "1,a.cn,1,,,,失败,,,\r\n"
-        "0,b.cn,2,,,,,,,\"say \"\"hi\"\", ok\"\r\n"_s);
+    EXPECT_EQ(QString::fromUtf8(file.mid(3)),
+              u"号,查询域名,百度收录,百度反链,PR值,雅虎反链,Tranco排名,域名注册,域名备案,"
+              u"百度相近词,存档数\r\n"
+              "1,a.cn,1,,,,失败,,,,12\r\n"
+              "0,b.cn,2,,,,,,,\"say \"\"hi\"\", ok\",\r\n"_s);
     EXPECT_EQ(TableFile::domains(shown), "a.cn\r\nb.cn\r\n");
 }
 

@@ -67,7 +67,8 @@ TEST_F(ResultTableTest, IndicesPastTheEndAreIgnored)
         int row;
         int column;
     };
-    for (const Case c : {Case{0, 1}, Case{5, 1}, Case{-1, 2}, Case{1, 10}, Case{1, -1}}) {
+    for (const Case c :
+         {Case{0, 1}, Case{5, 1}, Case{-1, 2}, Case{1, ResultColumn::Count}, Case{1, -1}}) {
         table.SetCell(ResultView::Main, c.row, c.column, u"x"_s);
         EXPECT_EQ(table.Cell(ResultView::Main, c.row, c.column), QString());
     }
@@ -195,10 +196,11 @@ TEST_F(ResultTableTest, ClearKeepsHeadersAndActiveViewFollowsTheFlag)
 
 TEST(ResultTableColumns, HeadersAndWidths)
 {
-    const QStringList texts{u"号"_s,       u"查询域名"_s,  u"百度收录"_s,  u"百度反链"_s,
-                            u"PR值"_s,     u"雅虎反链"_s,  u"Alexa排名"_s, u"域名注册"_s,
-                            u"域名备案"_s, u"百度相近词"_s};
-    const QList<int> widths{30, 80, 65, 65, 40, 65, 70, 60, 60, 100};
+    const QStringList texts{u"号"_s,       u"查询域名"_s,   u"百度收录"_s,  u"百度反链"_s,
+                            u"PR值"_s,     u"雅虎反链"_s,   u"Alexa排名"_s, u"域名注册"_s,
+                            u"域名备案"_s, u"百度相近词"_s, u"存档数"_s,    u"首存"_s,
+                            u"末存"_s,     u"注册于"_s,     u"年龄"_s,      u"到期"_s};
+    const QList<int> widths{30, 80, 65, 65, 40, 65, 70, 60, 60, 100, 55, 45, 45, 80, 40, 80};
     ResultTable table;
     EXPECT_EQ(table.model(ResultView::Main)->columnCount(), 0); // no headers before set-up
     table.SetUpColumns(ResultView::Main);

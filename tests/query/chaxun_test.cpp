@@ -270,13 +270,13 @@ protected:
     QStringList measureCells(int row)
     {
         QStringList cells;
-        for (int column = ResultColumn::FirstMeasure; column < ResultColumn::Count; ++column)
+        for (int column = ResultColumn::FirstMeasure; column < ResultColumn::ClassicCount; ++column)
             cells.append(table().Cell(ResultView::Main, row, column));
         return cells;
     }
     void tickOnly(std::initializer_list<int> measures)
     {
-        for (int measure = 0; measure < Chaxun::MeasureCount; ++measure)
+        for (int measure = 0; measure < Chaxun::ClassicCount; ++measure)
             form.control(u"Check2"_s, measure)
                 ->setValue(std::count(measures.begin(), measures.end(), measure));
     }
@@ -285,11 +285,11 @@ protected:
         return waitUntil([this] { return !chaxun().isQuerying(); }, msecs);
     }
     // Every measure's request for the row has reached the servers.
-    bool waitAllHeldAt(int row, int requests = Chaxun::MeasureCount)
+    bool waitAllHeldAt(int row, int requests = Chaxun::ClassicCount)
     {
         return QTest::qWaitFor(
             [&] {
-                for (int measure = 0; measure < Chaxun::MeasureCount; ++measure) {
+                for (int measure = 0; measure < Chaxun::ClassicCount; ++measure) {
                     if (chaxun().queryRow(measure) != row)
                         return false;
                 }
@@ -321,13 +321,14 @@ TEST_F(ChaxunTest, ThreeRowsGiveThreeRequestsPerMeasureInRowOrder)
     const QStringList rows = {u"a.com"_s, u"bb.com"_s, u"ccc.com"_s};
     addRows(rows);
     // Every value written is reported, for the status line and the store.
-    QList<MeasureValue> reported[Chaxun::MeasureCount];
-    QObject::connect(
-        &chaxun(), &Chaxun::measured, &chaxun(),
-        [&](int measure, RowId, const MeasureValue &value, bool) { reported[measure].append(value); });
+    QList<MeasureValue> reported[Chaxun::ClassicCount];
+    QObject::connect(&chaxun(), &Chaxun::measured, &chaxun(),
+                     [&](int measure, RowId, const MeasureValue &value, bool) {
+                         reported[measure].append(value);
+                     });
     chaxun().command1();
     ASSERT_TRUE(waitIdle());
-    for (int measure = 0; measure < Chaxun::MeasureCount; ++measure)
+    for (int measure = 0; measure < Chaxun::ClassicCount; ++measure)
         EXPECT_EQ(reported[measure].size(), 3) << "measure " << measure;
 
     for (int kind = 0; kind < Kinds.size(); ++kind) {
@@ -355,7 +356,7 @@ TEST_F(ChaxunTest, OnlyPageRankAndAlexaTouchOnlyTheirColumns)
     EXPECT_EQ(asked(u"alexa"_s), rows);
     EXPECT_EQ(asked(u"toolbar"_s), rows);
     for (int row = 1; row <= 3; ++row) {
-        QStringList expected(ResultColumn::MeasureCount);
+        QStringList expected(ResultColumn::ClassicMeasureCount);
         expected[PageRank] = expectedCells(rows[row - 1])[PageRank];
         expected[4] = expectedCells(rows[row - 1])[4];
         EXPECT_EQ(measureCells(row), expected) << "row " << row;
@@ -374,7 +375,7 @@ TEST_F(ChaxunTest, StopWhileEveryMeasureWaitsForRowFourEndsAfterIt)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(measureCells(4), expectedCells(u"dddd.com"_s));
     EXPECT_EQ(allAsked().filter(u"eeeee"_s), QStringList());
-    EXPECT_EQ(measureCells(5), QStringList(ResultColumn::MeasureCount));
+    EXPECT_EQ(measureCells(5), QStringList(ResultColumn::ClassicMeasureCount));
 }
 
 TEST_F(ChaxunTest, StartDuringARunRestartsEveryPassAtRowOne)
@@ -514,7 +515,7 @@ TEST_F(ChaxunTest, RequestThatCannotBeMadeFailsTheCellAndThePassGoesOn)
     chaxun().command1();
     ASSERT_TRUE(waitIdle());
     for (int row = 1; row <= 3; ++row) {
-        for (int column = ResultColumn::FirstMeasure; column < ResultColumn::Count; ++column)
+        for (int column = ResultColumn::FirstMeasure; column < ResultColumn::ClassicCount; ++column)
             EXPECT_EQ(table().value(ResultView::Main, row, column),
                       MeasureValue::failure(u"无法发出请求"_s))
                 << "row " << row << " column " << column;

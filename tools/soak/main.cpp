@@ -130,7 +130,7 @@ void fail(const QString &what)
 // What each measure column may hold once its parser has run on any answer at all.
 const QRegularExpression &allowedCell(int measure)
 {
-    static const QRegularExpression patterns[Chaxun::MeasureCount] = {
+    static const QRegularExpression patterns[Chaxun::ClassicCount] = {
         QRegularExpression(u"^(\\d+|X)$"_s), // Baidu index
         QRegularExpression(u"^(\\d+|X)$"_s), // Baidu links
         QRegularExpression(u"^\\d{1,2}$"_s), // PageRank: the rank or 0
@@ -143,7 +143,7 @@ const QRegularExpression &allowedCell(int measure)
     return patterns[measure];
 }
 
-const QString MissingValue[Chaxun::MeasureCount]
+const QString MissingValue[Chaxun::ClassicCount]
     = {u"X"_s, u"X"_s, u"0"_s, u"X"_s, u"X"_s, u"X"_s, u"X"_s, u"无"_s};
 
 // The cell a fault-free answer gives, read straight from the simulator with the engine's parsers.
@@ -236,7 +236,7 @@ int querySoak(int rows)
     for (int row = 1; row <= table.RowCount(ResultView::Main); ++row) {
         if (table.Cell(ResultView::Main, row, ResultColumn::Domain) != names.value(row - 1))
             fail(u"row %1 holds %2"_s.arg(row).arg(table.Cell(ResultView::Main, row, 1)));
-        for (int m = 0; m < Chaxun::MeasureCount; ++m) {
+        for (int m = 0; m < Chaxun::ClassicCount; ++m) {
             const QString cell = table.Cell(ResultView::Main, row, ResultColumn::FirstMeasure + m);
             if (table.isFailed(ResultView::Main, row, ResultColumn::FirstMeasure + m))
                 continue; // a faulty answer, shown as "失败" with its cause
@@ -251,7 +251,7 @@ int querySoak(int rows)
     int sampled = 0, same = 0, faulty = 0, valued = 0;
     for (int row = 1; row <= table.RowCount(ResultView::Main); row += 10) {
         const QString domain = table.Cell(ResultView::Main, row, ResultColumn::Domain);
-        for (int m = 0; m < Chaxun::MeasureCount; ++m) {
+        for (int m = 0; m < Chaxun::ClassicCount; ++m) {
             const QString cell = table.Cell(ResultView::Main, row, ResultColumn::FirstMeasure + m);
             const QString expected = expectedCell(client, m, domain);
             ++sampled;
