@@ -11,6 +11,7 @@
 #include "query/chaxun.h"
 #include "resultsortmodel.h"
 #include "rowactions.h"
+#include "rowhistorysource.h"
 #include "statusline.h"
 #include "sources/guoji.h"
 #include "sources/guonei.h"
@@ -90,6 +91,8 @@ public:
     ExportImport &exportImport() { return m_exportImport; }
     RowActions &rowActions() { return m_rowActions; }
     StatusLine &statusLine() { return m_statusLine; }
+    // What the history panel draws for a row.
+    RowHistorySource &rowHistory() { return m_rowHistory; }
     FileTransfer &fileTransfer() { return m_fileTransfer; }
     // The order in which a view shows its rows; the rows themselves never move.
     ResultSortModel &sortedRows(ResultView view)
@@ -138,6 +141,7 @@ private:
     ResultFilter m_resultFilter{m_controls, m_table};
     ExportImport m_exportImport{m_controls, m_table, m_clipboard, m_boxes};
     RowActions m_rowActions{m_controls, m_table, m_opener};
+    RowHistorySource m_rowHistory{m_table};
     ResultSortModel m_sortedMain{*m_table.model(ResultView::Main)};
     ResultSortModel m_sortedFiltered{*m_table.model(ResultView::Filtered)};
     FileTransfer m_fileTransfer{
