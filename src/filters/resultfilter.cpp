@@ -15,7 +15,8 @@ enum class Test {
     RankBelow, // a whole-number rank < threshold
     Registrable, // the trimmed cell is "可注册"
     Filed, // the trimmed cell holds a filing number, which has a "-"
-    HasRelatedWord // at least two characters: a word, not "无"
+    HasRelatedWord, // at least two characters: a word, not "无"
+    YearBefore, // a year (whole number) < threshold; "无" is no year
 };
 
 struct Condition
@@ -36,6 +37,9 @@ const Condition *findCondition(const QString &text)
         {u"可以注册域名"_s, ResultColumn::Registration, Test::Registrable},
         {u"有备案的域名"_s, ResultColumn::IcpFiling, Test::Filed},
         {u"有中文词域名"_s, ResultColumn::RelatedWords, Test::HasRelatedWord},
+        {u"存档数大于"_s, ResultColumn::ArchiveCount, Test::GreaterThan},
+        {u"首存早于"_s, ResultColumn::ArchiveFirst, Test::YearBefore},
+        {u"年龄大于"_s, ResultColumn::Age, Test::GreaterThan},
     };
     for (const Condition &condition : conditions) {
         if (condition.text == text)
@@ -57,8 +61,9 @@ bool meets(Test test, std::optional<double> threshold, QStringView cell)
             value = CellNumber::leadingNumber(trimmed);
         return threshold && value && *value > *threshold;
     }
+    case Test::YearBefore:
     case Test::RankBelow: {
-        // Any real rank counts, however short; "X", "无" and an empty cell are no rank.
+        // Any real rank or year counts, however short; "X", "无" and an empty cell are none.
         if (!threshold || !CellNumber::isWholeNumber(trimmed))
             return false;
         const std::optional<double> value = CellNumber::leadingNumber(trimmed);

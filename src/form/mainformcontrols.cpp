@@ -52,7 +52,7 @@ void MainForm::createControls()
     FormControl *condition = c.add(Kind::ComboBox, u"Combo4"_s, u"百度收录大于"_s);
     condition->setItems({u"百度收录大于"_s, u"百度反链大于"_s, u"PR值大于"_s, u"雅虎反链大于"_s,
                          u"Alexa排名小于"_s, u"可以注册域名"_s, u"有备案的域名"_s,
-                         u"有中文词域名"_s});
+                         u"有中文词域名"_s, u"存档数大于"_s, u"首存早于"_s, u"年龄大于"_s});
     condition->setListOnly(true);
     c.add(Kind::TextBox, u"Text3"_s, u"0"_s);
     c.add(Kind::Button, u"Command11"_s, u"确 定"_s);

@@ -212,6 +212,22 @@ TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
          ResultColumn::RelatedWords,
          {u"你好"_s, u"无"_s, u" 无 "_s, u"好"_s, u""_s, u"ab"_s},
          {u"你好"_s, u"ab"_s}},
+        {u"存档数大于"_s,
+         u"10"_s,
+         ResultColumn::ArchiveCount,
+         {u"10"_s, u"11"_s, u"0"_s, u""_s, u"1,024"_s},
+         {u"11"_s, u"1,024"_s}},
+        {u"首存早于"_s,
+         u"2005"_s,
+         ResultColumn::ArchiveFirst,
+         {u"1999"_s, u"2005"_s, u"2010"_s, u"无"_s, u""_s, u" 2004 "_s},
+         {u"1999"_s, u" 2004 "_s}},
+        {u"首存早于"_s, u"二〇〇五"_s, ResultColumn::ArchiveFirst, {u"1999"_s}, {}},
+        {u"年龄大于"_s,
+         u"5"_s,
+         ResultColumn::Age,
+         {u"5"_s, u"6"_s, u"23"_s, u"0"_s, u"无"_s, u"未公开"_s, u""_s},
+         {u"6"_s, u"23"_s}},
         {u"随便写的"_s,
          u"abc"_s,
          ResultColumn::BaiduIndex,
@@ -233,8 +249,10 @@ TEST_F(ResultFilterTest, EachConditionCopiesTheRowsThatMeetItStrictly)
 TEST_F(ResultFilterTest, AFailedCellIsNeverCopied)
 {
     const std::pair<QString, int> conditions[] = {
-        {u"百度收录大于"_s, ResultColumn::BaiduIndex}, {u"Alexa排名小于"_s, ResultColumn::AlexaRank},
-        {u"可以注册域名"_s, ResultColumn::Registration}, {u"有中文词域名"_s, ResultColumn::RelatedWords},
+        {u"百度收录大于"_s, ResultColumn::BaiduIndex},
+        {u"Alexa排名小于"_s, ResultColumn::AlexaRank},
+        {u"可以注册域名"_s, ResultColumn::Registration},
+        {u"有中文词域名"_s, ResultColumn::RelatedWords},
     };
     const QString thresholds[] = {u"1"_s, u"100"_s, u"0"_s, u"0"_s};
     const QString answers[] = {u"5"_s, u"5"_s, u"可注册"_s, u"词语"_s};

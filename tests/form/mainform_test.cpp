@@ -1,7 +1,7 @@
 #include "fetch/servicetable.h"
+#include "form/mainform.h"
 #include "loopbackserver.h"
 #include "platform/recorders.h"
-#include "form/mainform.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -109,6 +109,8 @@ TEST_F(MainFormTest, ControlsStartInTheirInitialState)
         {u"Check2_4"_s, u"Alexa"_s, 1},
         {u"Check2_7"_s, u"百度词"_s, 1},
         {u"Check2_8"_s, u"全加www"_s, 0},
+        {u"Check6_0"_s, u"存档数"_s, 0},
+        {u"Check6_5"_s, u"到期"_s, 0},
         {u"Check5"_s, u"全部选择"_s, 1},
         {u"Command5"_s, u"开始查询"_s, 0},
         {u"Command6"_s, u"停 止"_s, 0},
@@ -136,7 +138,8 @@ TEST_F(MainFormTest, ControlsStartInTheirInitialState)
         EXPECT_EQ(control->value(), e.value) << qPrintable(e.name);
     }
     EXPECT_EQ(form.controls().chosenOption(u"Option3"_s), -1);
-    EXPECT_EQ(form.control(u"Combo4"_s)->items().size(), 8);
+    EXPECT_EQ(form.control(u"Combo4"_s)->items().size(),
+              11); // the classic eight, then archive and age
     EXPECT_EQ(form.control(u"Combo3"_s)->items(), QStringList({u"删除带-域名"_s, u"全字母域名"_s}));
     EXPECT_EQ(form.control(u"Text4"_s)->text().split(u"\r\n"_s).size(), 5); // four lines + end
     EXPECT_TRUE(form.control(u"Text4"_s)->text().startsWith(u"一行一个地址\r\n如：\r\n"_s));
