@@ -39,9 +39,10 @@ StatusLine::StatusLine(FormModel &controls, ResultTable &table, Chaxun &chaxun,
     connect(&m_refresh, &QTimer::timeout, this, &StatusLine::refresh);
 
     connect(&chaxun, &Chaxun::runStarted, this, &StatusLine::runStarted);
-    connect(
-        &chaxun, &Chaxun::measured, this,
-        [this](int measure, RowId, const MeasureValue &value, bool) { measured(measure, value); });
+    connect(&chaxun, &Chaxun::measured, this,
+            [this](int measure, RowId, const MeasureValue &value, bool fromCache) {
+                measured(measure, value, fromCache);
+            });
     for (ResultView view : {ResultView::Main, ResultView::Filtered}) {
         const ResultViewModel *rows = table.model(view);
         connect(rows, &QAbstractItemModel::rowsInserted, this, &StatusLine::markChanged);
@@ -85,13 +86,38 @@ void StatusLine::runStarted(bool onlyFailed)
     markChanged();
 }
 
-void StatusLine::measured(int measure, const MeasureValue &value)
+void StatusLine::measured(int measure, const MeasureValue &value, bool fromCache)
 {
     Measure &m = m_measures[measure];
     ++m.done;
     if (value.failed)
         ++m.failed;
+    if (!fromCache) {
+        const qint64 now = m_runClock.elapsed();
+        if (m.fetched++ == 0)
+            m.firstFetchMs = now;
+        m.lastFetchMs = now;
+    }
     markChanged();
+}
+
+std::optional<qint64> StatusLine::timeLeftMs() const
+{
+    // Answers from the cache come all at once and say nothing of the pace; it is measured from
+    // the first fetched value, so a paced measure's wait before its first answer is not spread
+    // over the rest.
+    std::optional<qint64> longest;
+    const qint64 now = m_runClock.elapsed();
+    for (const Measure &m : m_measures) {
+        if (!m.inRun || m.done >= m.total)
+            continue;
+        if (m.fetched < 2)
+            return std::nullopt; // not known yet
+        const double perValue = double(m.lastFetchMs - m.firstFetchMs) / (m.fetched - 1);
+        const qint64 end = m.lastFetchMs + qint64(perValue * (m.total - m.done));
+        longest = std::max(longest.value_or(0), std::max<qint64>(0, end - now));
+    }
+    return longest;
 }
 
 void StatusLine::markChanged()
@@ -150,10 +176,8 @@ QString StatusLine::runText() const
     if (!m_running)
         return u"完成：%1/%2%3，用时 %4"_s.arg(done).arg(total).arg(failures, duration(m_runMs));
     QString left;
-    if (done > 0 && done < total) {
-        const qint64 elapsed = m_runClock.elapsed();
-        left = u"，约剩 "_s + duration(elapsed * (total - done) / done);
-    }
+    if (const std::optional<qint64> ms = timeLeftMs(); ms && done < total)
+        left = u"，约剩 "_s + duration(*ms);
     return u"查询中：%1/%2%3%4"_s.arg(done).arg(total).arg(failures, left);
 }
 

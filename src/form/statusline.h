@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class Chaxun;
 class FormControl;
@@ -35,6 +36,9 @@ public:
     QString text() const;
     // Writes the label at once.
     void refresh();
+    // The time left of the run going on (what "约剩" shows): until its slowest measure is done,
+    // each going on at the pace of its fetched values so far. Nothing until each has a pace.
+    std::optional<qint64> timeLeftMs() const;
 
 private:
     struct Measure
@@ -43,10 +47,13 @@ private:
         int total = 0;
         int done = 0;
         int failed = 0;
+        int fetched = 0; // values not from the cache
+        qint64 firstFetchMs = 0; // on the run's clock
+        qint64 lastFetchMs = 0;
     };
 
     void runStarted(bool onlyFailed);
-    void measured(int measure, const MeasureValue &value);
+    void measured(int measure, const MeasureValue &value, bool fromCache);
     void markChanged();
     QString runText() const;
     // Each measure's rows done of its total and its failures, a line each (the tooltip).
