@@ -56,7 +56,8 @@ QString description()
            "[--keyword T]\n"
            "      prints the listed names, one a line.\n"
            "  measure [--measures KEY,...] [--format csv|json] [FILE]\n"
-           "      measures the names of FILE (or standard input), one a line.\n"
+           "      measures the names of FILE (or standard input), one a line; without\n"
+           "      --measures, the eight classic columns that have a service.\n"
            "  history [--date D] [--source LIST] [--format csv|json]\n"
            "      prints a stored day's lists with every value kept.\n\n"
            "Measure keys: "_s

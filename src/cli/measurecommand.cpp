@@ -25,7 +25,11 @@ struct Plan
 Plan planOf(CliSession &session, const CliOptions &options)
 {
     Plan plan;
-    const QStringList keys = options.measures.isEmpty() ? MeasureKey::All : options.measures;
+    // As the window starts: the classic columns; archive and dates only when asked for, since
+    // the archive's published pace makes them slow.
+    const QStringList keys = options.measures.isEmpty()
+        ? MeasureKey::All.first(ResultColumn::ClassicMeasureCount)
+        : options.measures;
     QStringList unusable;
     for (const QString &key : keys) {
         const int measure = int(MeasureKey::All.indexOf(key));

@@ -183,6 +183,8 @@ bool ProviderChoice::isUsable(int measure) const
 {
     if (m_providers[measure])
         return m_providers[measure]->isConfigured();
+    if (measure >= ResultColumn::ClassicMeasureCount)
+        return false; // no classic service to fall back on
     const std::optional<Service> gone = goneService(measure);
     return !gone || ServiceTable::isOverridden(*gone);
 }
