@@ -28,7 +28,7 @@ struct CliOptions
     QString keyword;
 
     // measure
-    QStringList measures; // keys; empty: every measure that has somewhere to ask
+    QStringList measures; // keys; empty: the classic measures that have somewhere to ask
     Format format = Format::Csv;
     QString file; // empty: standard input
 
