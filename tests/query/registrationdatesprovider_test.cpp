@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -272,6 +273,30 @@ TEST_F(RegistryColumnsTest, FaultsFailEveryColumnWithTheirCauseAndAreAskedAgain)
         for (int c = 0; c < 4; ++c)
             EXPECT_FALSE(again[c][i].startsWith(u"失败"_s))
                 << names[i].toStdString() << " column " << c << " " << again[c][i].toStdString();
+    }
+}
+
+TEST_F(RegistryColumnsTest, AnswersAreKeptForAWhileAndUpToACount)
+{
+    struct Case
+    {
+        int maxCount, lifeMs;
+        int requestsForABA; // asking for a, b, then a again
+    };
+    const Case cases[] = {{100, 600000, 2}, {1, 600000, 3}, {100, 1, 3}};
+    int stem = 0;
+    for (const Case &c : cases) {
+        m_registry->setKeptAnswers(c.maxCount, c.lifeMs);
+        const QString a = u"kept%1a.com"_s.arg(stem), b = u"kept%1b.com"_s.arg(stem);
+        ++stem;
+        const int before = m_domainRequests.load();
+        for (const QString &name : {a, b, a}) {
+            QTest::qWait(5); // longer than the shortest life
+            const MeasureProvider::Values values = measureNow(*m_registry, {name}, 5000);
+            EXPECT_FALSE(values.value(0).failed) << name.toStdString();
+        }
+        EXPECT_EQ(m_domainRequests.load() - before, c.requestsForABA)
+            << c.maxCount << " kept for " << c.lifeMs << " ms";
     }
 }
 
