@@ -9,6 +9,7 @@
 #include "query/chaxun.h"
 #include "query/measureprovider.h"
 #include "query/openpagerankprovider.h"
+#include "query/registrationdatesprovider.h"
 #include "query/registrationprovider.h"
 #include "query/trancoprovider.h"
 #include "sources/searchrequest.h"
@@ -20,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Classic = u"classic"_s;
+const int RegistrationMeasure = int(MeasureKey::All.indexOf(u"registration"_s));
+const int RegisteredMeasure = int(MeasureKey::All.indexOf(u"registered"_s));
 
 // Measures with no keyless successor whose classic service is gone: they need a host the user
 // points them at.
@@ -82,6 +85,12 @@ QStringList ProviderChoice::choices(const QString &measureKey, bool haveOpenPage
 std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString &name,
                                                       const QString &openPageRankKey)
 {
+    if (measure >= RegisteredMeasure && measure < RegisteredMeasure + 3) {
+        if (name != u"rdap"_s && name != u"whois"_s)
+            return nullptr;
+        const auto part = RegistrationDatesProvider::Part(measure - RegisteredMeasure);
+        return std::make_unique<RegistrationDatesProvider>(part, registryForDates(name));
+    }
     if (name == u"rdap"_s)
         return std::make_unique<RegistrationProvider>();
     if (name == u"whois"_s)
@@ -97,6 +106,20 @@ std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString
         return std::make_unique<BaiduProvider>(kind);
     }
     return nullptr;
+}
+
+std::shared_ptr<RegistrationProvider> ProviderChoice::registryForDates(const QString &name)
+{
+    // 域名注册's provider is made first in apply(), so it is there to share.
+    if (auto registration
+        = std::dynamic_pointer_cast<RegistrationProvider>(m_providers[RegistrationMeasure]);
+        registration && registration->name() == name)
+        return registration;
+    if (!m_datesRegistry || m_datesRegistry->name() != name)
+        m_datesRegistry = std::make_shared<RegistrationProvider>(
+            name == u"whois"_s ? RegistrationProvider::Protocols::WhoisOnly
+                               : RegistrationProvider::Protocols::RdapAndWhois);
+    return m_datesRegistry;
 }
 
 QString ProviderChoice::settingsName(bool onSimulator)

@@ -13,6 +13,7 @@ class Chaxun;
 class FormModel;
 class MeasureProvider;
 class QSettings;
+class RegistrationProvider;
 class ResultTable;
 class SearchRequest;
 
@@ -66,11 +67,15 @@ public:
 private:
     std::unique_ptr<MeasureProvider> make(int measure, const QString &name,
                                           const QString &openPageRankKey);
+    // The registry the date columns read: 域名注册's own when it asks by the same protocol,
+    // so that a name costs one request for all four columns.
+    std::shared_ptr<RegistrationProvider> registryForDates(const QString &name);
 
     Chaxun &m_chaxun;
     ResultTable &m_table;
     FormModel &m_controls;
     SearchRequest &m_search;
-    std::array<std::unique_ptr<MeasureProvider>, ResultColumn::MeasureCount> m_providers;
+    std::array<std::shared_ptr<MeasureProvider>, ResultColumn::MeasureCount> m_providers;
+    std::shared_ptr<RegistrationProvider> m_datesRegistry; // when 域名注册 asks otherwise
     std::array<QString, ResultColumn::MeasureCount> m_names;
 };

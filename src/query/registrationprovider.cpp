@@ -73,7 +73,9 @@ RegistrationProvider::RegistrationProvider(Protocols protocols, QObject *parent)
     , m_timeoutMs(LiveHttp::defaultTimeoutMs())
     , m_rdapLimits(Pacer::chosenLimits(u"rdap"_s, defaultRdapLimits()))
     , m_whoisLimits(Pacer::chosenLimits(ServiceTable::key(Service::Whois), defaultWhoisLimits()))
-{ }
+{
+    m_clock.start();
+}
 
 QString RegistrationProvider::name() const
 {
@@ -294,8 +296,13 @@ void RegistrationProvider::measure(const QStringList &domains, std::function<voi
     }
 }
 
-void RegistrationProvider::lookUp(const QString &domain,
-                                  std::function<void(Outcome<RegistrationRecord>)> done)
+void RegistrationProvider::setKeptAnswers(int maxCount, int lifeMs)
+{
+    m_maxKept = maxCount;
+    m_keptLifeMs = lifeMs;
+}
+
+void RegistrationProvider::lookUp(const QString &domain, RecordCallback done)
 {
     // The registrable name depends on the bootstrap's suffixes, so it waits for the file.
     loadBootstrap([this, domain, done = std::move(done)]() mutable {
@@ -304,28 +311,75 @@ void RegistrationProvider::lookUp(const QString &domain,
             done(Failure{FailureCause::Unparsable, 0, InvalidName});
             return;
         }
-        if (isCn(name) || m_protocols == Protocols::WhoisOnly) {
-            if (isCn(name) || ServiceTable::isOverridden(Service::Whois))
-                lookUpWhois(name, std::move(done));
-            else
-                done(Failure{FailureCause::NotConfigured, 0, u"无WHOIS服务"_s});
+        if (const RegistrationRecord *kept = keptRecord(name)) {
+            done(*kept);
             return;
         }
-        // Without the file nobody knows whether the suffix has RDAP.
-        if (!m_bootstrap) {
-            done(m_bootstrapFailure.value_or(Failure{FailureCause::NotConfigured, 0, {}}));
+        if (auto asking = m_asking.find(name); asking != m_asking.end()) {
+            asking->append(std::move(done));
             return;
         }
-        if (const QUrl url = m_bootstrap->domainUrl(name); url.isValid()) {
-            lookUpRdap(name, url, std::move(done));
-            return;
-        }
-        if (ServiceTable::isOverridden(Service::Whois)) {
-            lookUpWhois(name, std::move(done));
-            return;
-        }
-        done(Failure{FailureCause::NotConfigured, 0, u"无RDAP/WHOIS"_s});
+        m_asking.insert(name, {std::move(done)});
+        fetch(name, [this, name](Outcome<RegistrationRecord> outcome) { answered(name, outcome); });
     });
+}
+
+const RegistrationRecord *RegistrationProvider::keptRecord(const QString &name)
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_keptOrder.empty()
+           && (now - m_keptOrder.front().second > m_keptLifeMs
+               || qsizetype(m_keptOrder.size()) > m_maxKept)) {
+        const auto &[oldName, at] = m_keptOrder.front();
+        // A name kept again later has a newer entry further on.
+        if (auto kept = m_kept.find(oldName); kept != m_kept.end() && kept->at == at)
+            m_kept.erase(kept);
+        m_keptOrder.pop_front();
+    }
+    const auto kept = m_kept.constFind(name);
+    return kept == m_kept.constEnd() ? nullptr : &kept->record;
+}
+
+void RegistrationProvider::answered(const QString &name, const Outcome<RegistrationRecord> &outcome)
+{
+    if (outcome.isAnswer() && m_maxKept > 0) {
+        const qint64 now = m_clock.elapsed();
+        m_kept.insert(name, {outcome.value(), now});
+        m_keptOrder.emplace_back(name, now);
+        keptRecord(name); // drops the oldest beyond the count
+    }
+    const QList<RecordCallback> waiting = m_asking.take(name);
+    QPointer<RegistrationProvider> alive(this);
+    for (const RecordCallback &done : waiting) {
+        if (!alive)
+            return;
+        done(outcome);
+    }
+}
+
+void RegistrationProvider::fetch(const QString &name, RecordCallback done)
+{
+    if (isCn(name) || m_protocols == Protocols::WhoisOnly) {
+        if (isCn(name) || ServiceTable::isOverridden(Service::Whois))
+            lookUpWhois(name, std::move(done));
+        else
+            done(Failure{FailureCause::NotConfigured, 0, u"无WHOIS服务"_s});
+        return;
+    }
+    // Without the file nobody knows whether the suffix has RDAP.
+    if (!m_bootstrap) {
+        done(m_bootstrapFailure.value_or(Failure{FailureCause::NotConfigured, 0, {}}));
+        return;
+    }
+    if (const QUrl url = m_bootstrap->domainUrl(name); url.isValid()) {
+        lookUpRdap(name, url, std::move(done));
+        return;
+    }
+    if (ServiceTable::isOverridden(Service::Whois)) {
+        lookUpWhois(name, std::move(done));
+        return;
+    }
+    done(Failure{FailureCause::NotConfigured, 0, u"无RDAP/WHOIS"_s});
 }
 
 void RegistrationProvider::lookUpRdap(const QString &name, const QUrl &url,

@@ -7,9 +7,12 @@
 #include "query/registrationrecord.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
+#include <deque>
 #include <optional>
 
 // The 域名注册 column from the registries themselves: RDAP at the server IANA's bootstrap file
@@ -46,7 +49,12 @@ public:
     void measure(const QStringList &domains, std::function<void(Values)> done) override;
 
     // The record of one name, dates included; `done` runs once unless the provider goes first.
+    // The columns that read one record (域名注册 and the dates) run side by side, so a name
+    // costs one request: look-ups of a name already asked for wait for that request's answer,
+    // and an answer is kept for a while (failures are not: the next look-up asks again).
     void lookUp(const QString &domain, std::function<void(Outcome<RegistrationRecord>)> done);
+    // How long and how many answers are kept.
+    void setKeptAnswers(int maxCount, int lifeMs);
 
     // The folder the bootstrap file is cached in; the user's cache folder unless set.
     void setCacheFolder(const QString &folder);
@@ -70,6 +78,10 @@ private:
     void bootstrapArrived(const Outcome<QByteArray> &body);
     void bootstrapReady();
     QString cacheFile() const;
+    using RecordCallback = std::function<void(Outcome<RegistrationRecord>)>;
+    void fetch(const QString &name, RecordCallback done);
+    void answered(const QString &name, const Outcome<RegistrationRecord> &outcome);
+    const RegistrationRecord *keptRecord(const QString &name);
     void lookUpRdap(const QString &name, const QUrl &url,
                     std::function<void(Outcome<RegistrationRecord>)> done);
     void lookUpWhois(const QString &name, std::function<void(Outcome<RegistrationRecord>)> done);
@@ -87,4 +99,16 @@ private:
     QDateTime m_bootstrapDate; // when the file in use was downloaded
     std::optional<Failure> m_bootstrapFailure;
     QList<std::function<void()>> m_waitingForBootstrap;
+
+    struct Kept
+    {
+        RegistrationRecord record;
+        qint64 at = 0; // m_clock's milliseconds
+    };
+    QHash<QString, QList<RecordCallback>> m_asking; // names with a request on its way
+    QHash<QString, Kept> m_kept;
+    std::deque<std::pair<QString, qint64>> m_keptOrder; // oldest first
+    QElapsedTimer m_clock;
+    int m_maxKept = 20000;
+    int m_keptLifeMs = 10 * 60 * 1000;
 };

@@ -1,0 +1,108 @@
+#include "query/registrationdatesprovider.h"
+
+#include "query/registrationprovider.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NotHeld = u"无"_s;
+const QString NotShown = u"未公开"_s;
+
+// A registration a few hours ahead of the local date is a time zone's doing; further ahead it
+// is no date a registry could mean.
+constexpr int FutureSlackDays = 1;
+
+} // namespace
+
+RegistrationDatesProvider::RegistrationDatesProvider(Part part,
+                                                     std::shared_ptr<RegistrationProvider> registry,
+                                                     QObject *parent)
+    : MeasureProvider(parent)
+    , m_part(part)
+    , m_registry(std::move(registry))
+    , m_today([] { return QDate::currentDate(); })
+{ }
+
+QString RegistrationDatesProvider::name() const
+{
+    return m_registry->name();
+}
+
+QString RegistrationDatesProvider::columnHeader() const
+{
+    switch (m_part) {
+    case Part::Registered:
+        return u"注册于"_s;
+    case Part::Age:
+        return u"年龄"_s;
+    case Part::Expires:
+        return u"到期"_s;
+    }
+    return {};
+}
+
+void RegistrationDatesProvider::prepare(std::function<void(std::optional<Failure>)> done)
+{
+    m_registry->prepare(std::move(done));
+}
+
+int RegistrationDatesProvider::yearsCompleted(QDate from, QDate to)
+{
+    int years = to.year() - from.year();
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day()))
+        --years;
+    return years;
+}
+
+MeasureValue RegistrationDatesProvider::cellValue(Part part,
+                                                  const Outcome<RegistrationRecord> &outcome,
+                                                  QDate today)
+{
+    if (outcome.isFailure())
+        return RegistrationProvider::cellValue(outcome);
+    const RegistrationRecord &record = outcome.value();
+    using State = RegistrationRecord::State;
+    if (record.state == State::Free || record.state == State::Reserved
+        || record.state == State::Prohibited)
+        return MeasureValue::answer(NotHeld);
+
+    const QDateTime &when = part == Part::Expires ? record.expiresAt : record.registeredAt;
+    if (!when.isValid())
+        return MeasureValue::answer(NotShown);
+    const QDate date = when.toUTC().date();
+    if (part != Part::Age)
+        return MeasureValue::answer(date.toString(Qt::ISODate));
+    if (date > today.addDays(FutureSlackDays))
+        return MeasureValue::failure(
+            Failure{FailureCause::Unparsable, 0, u"registration date ahead of today"_s}.text());
+    return MeasureValue::answer(QString::number(std::max(0, yearsCompleted(date, today))));
+}
+
+void RegistrationDatesProvider::measure(const QStringList &domains,
+                                        std::function<void(Values)> done)
+{
+    struct Batch
+    {
+        Values values;
+        int left = 0;
+        std::function<void(Values)> done;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->values.resize(domains.size());
+    batch->left = int(domains.size());
+    batch->done = std::move(done);
+    if (domains.isEmpty()) {
+        batch->done({});
+        return;
+    }
+    const QDate today = m_today();
+    for (qsizetype i = 0; i < domains.size(); ++i) {
+        m_registry->lookUp(domains.at(i),
+                           [batch, i, part = m_part, today](Outcome<RegistrationRecord> outcome) {
+                               batch->values[i] = cellValue(part, outcome, today);
+                               if (--batch->left == 0)
+                                   batch->done(std::move(batch->values));
+                           });
+    }
+}
