@@ -5,12 +5,14 @@
 #include "model/measureboxes.h"
 #include "model/resultcolumns.h"
 #include "model/resulttable.h"
+#include "query/archiveprovider.h"
 #include "query/baiduprovider.h"
 #include "query/chaxun.h"
 #include "query/measureprovider.h"
 #include "query/openpagerankprovider.h"
 #include "query/registrationprovider.h"
 #include "query/trancoprovider.h"
+#include "query/waybackarchive.h"
 #include "sources/searchrequest.h"
 
 #include <QSettings>
@@ -88,6 +90,17 @@ std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString
         return std::make_unique<RegistrationProvider>(RegistrationProvider::Protocols::WhoisOnly);
     if (name == u"tranco"_s)
         return std::make_unique<TrancoProvider>();
+    if (name == u"wayback"_s && measure >= 8 && measure <= 10) {
+        // One client for the three columns: a name costs one request for all of them.
+        if (!m_archive) {
+            m_archive = std::make_shared<WaybackArchive>();
+            m_archive->setStore(m_archiveStore, m_archiveCacheDays);
+        }
+        const ArchiveProvider::Part part = measure == 8 ? ArchiveProvider::Part::Count
+            : measure == 9                              ? ArchiveProvider::Part::First
+                                                        : ArchiveProvider::Part::Last;
+        return std::make_unique<ArchiveProvider>(part, m_archive);
+    }
     if (name == u"openpagerank"_s)
         return std::make_unique<OpenPageRankProvider>(openPageRankKey);
     if (name == u"baidu"_s) {
@@ -148,6 +161,7 @@ bool ProviderSettings::set(const QString &key, const QString &name, QString *err
 
 void ProviderChoice::apply(const ProviderSettings &chosenSettings)
 {
+    m_archive.reset();
     for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const QString name = chosenSettings.measures[measure];
         m_chaxun.setProvider(measure, nullptr);
@@ -177,6 +191,14 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
     }
     m_search.setListProvider(ListGroup::Domestic, chosenSettings.domesticList);
     m_search.setListProvider(ListGroup::International, chosenSettings.internationalList);
+}
+
+void ProviderChoice::setArchiveStore(ResultStore *store, int cacheDays)
+{
+    m_archiveStore = store;
+    m_archiveCacheDays = cacheDays;
+    if (m_archive)
+        m_archive->setStore(store, cacheDays);
 }
 
 bool ProviderChoice::isUsable(int measure) const
