@@ -114,8 +114,7 @@ void BM_ArchiveCountRun(benchmark::State &state)
     int failed = 0;
     for (auto _ : state) {
         // A new client each time: a kept answer would spare the request being measured.
-        ArchiveProvider provider(ArchiveProvider::Part::Count,
-                                 std::make_shared<WaybackArchive>());
+        ArchiveProvider provider(ArchiveProvider::Part::Count, std::make_shared<WaybackArchive>());
         sim.cdxRequests = 0;
         LiveMeasureRun run(
             table, ResultColumn::ArchiveCount, provider, [](int) { return true; },
@@ -129,7 +128,8 @@ void BM_ArchiveCountRun(benchmark::State &state)
         state.PauseTiming();
         blocked = failed = 0;
         for (int row = 1; row <= Names; ++row) {
-            const MeasureValue value = table.value(ResultView::Main, row, ResultColumn::ArchiveCount);
+            const MeasureValue value
+                = table.value(ResultView::Main, row, ResultColumn::ArchiveCount);
             if (value.failed && value.reason == Failure{FailureCause::Blocked, 0, {}}.text())
                 ++blocked;
             else if (value.failed)

@@ -65,13 +65,13 @@ void ArchiveProvider::measure(const QStringList &domains, std::function<void(Val
     }
     QPointer<ArchiveProvider> alive(this);
     for (qsizetype i = 0; i < domains.size(); ++i) {
-        m_archive->captures(domains[i], [alive, batch, i, part = m_part](
-                                            Outcome<CaptureYears> outcome) {
-            if (!alive)
-                return;
-            batch->values[i] = cellValue(part, outcome);
-            if (--batch->left == 0)
-                batch->done(std::move(batch->values));
-        });
+        m_archive->captures(domains[i],
+                            [alive, batch, i, part = m_part](Outcome<CaptureYears> outcome) {
+                                if (!alive)
+                                    return;
+                                batch->values[i] = cellValue(part, outcome);
+                                if (--batch->left == 0)
+                                    batch->done(std::move(batch->values));
+                            });
     }
 }

@@ -14,8 +14,7 @@ class ArchiveProvider : public MeasureProvider
 public:
     enum class Part { Count, First, Last };
 
-    ArchiveProvider(Part part, std::shared_ptr<WaybackArchive> archive,
-                    QObject *parent = nullptr);
+    ArchiveProvider(Part part, std::shared_ptr<WaybackArchive> archive, QObject *parent = nullptr);
 
     QString name() const override;
     QString columnHeader() const override;

@@ -123,11 +123,8 @@ TEST_F(ArchiveProviderTest, ThreeColumnsFromOneRequestPerName)
     const QString lived = nameWhere(u"lived"_s, Kind::Lived);
     const QString free = nameWhere(u"free"_s, Kind::Free);
     const QString blocked = nameWhere(u"blk"_s, Kind::Blocked);
-    const QStringList cells{lived,
-                            u"http://www."_s + lived.toUpper() + u"/index.html"_s,
-                            free,
-                            blocked,
-                            u"not a name"_s};
+    const QStringList cells{lived, u"http://www."_s + lived.toUpper() + u"/index.html"_s, free,
+                            blocked, u"not a name"_s};
     const QList<QStringList> expected{expectedCells(lived), expectedCells(lived),
                                       expectedCells(free), expectedCells(blocked),
                                       QStringList(3, u"失败:无法发出请求"_s)};
@@ -190,14 +187,10 @@ TEST_F(ArchiveProviderTest, FaultsGiveFailedCellsWithTheirCause)
         QString reason;
     };
     const Case cases[] = {
-        {"empty", u"回答为空"_s},
-        {"twobytes", u"无法解析的回答"_s},
-        {"garbled", u"无法解析的回答"_s},
-        {"notfound", u"HTTP 404"_s},
-        {"reset", u"连接失败"_s},
-        {"hang", u"超时"_s},
-        {"huge,bytes=2M", u"回答过大"_s},
-        {"ratelimit", u"请求过快 (429)"_s},
+        {"empty", u"回答为空"_s},         {"twobytes", u"无法解析的回答"_s},
+        {"garbled", u"无法解析的回答"_s}, {"notfound", u"HTTP 404"_s},
+        {"reset", u"连接失败"_s},         {"hang", u"超时"_s},
+        {"huge,bytes=2M", u"回答过大"_s}, {"ratelimit", u"请求过快 (429)"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rule);

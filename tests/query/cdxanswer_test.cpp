@@ -40,7 +40,8 @@ TEST(CdxAnswer, ReadsYearsOrFailsWithTheCause)
         {"two years, skips counted",
          200,
          rows(R"(,["19970126045828","12","19971230120000"],)"
-              "\n" R"(["20010304000000","0","20010304000000"])"),
+              "\n"
+              R"(["20010304000000","0","20010304000000"])"),
          {},
          u"19970126045828/20010304000000/1997:13,2001:1"_s},
         {"no skipped captures: the end left out or \"-\"",
@@ -48,9 +49,12 @@ TEST(CdxAnswer, ReadsYearsOrFailsWithTheCause)
          rows(R"(,["2003","0","-"],["20040512","0"])"),
          {},
          u"20030101000000/20040512000000/2003:1,2004:1"_s},
-        {"one year in two rows adds up", 200,
-         rows(R"(,["20050101000000","1","20050301000000"],["20050601000000","2","20051231235959"])"),
-         {}, u"20050101000000/20051231235959/2005:5"_s},
+        {"one year in two rows adds up",
+         200,
+         rows(
+             R"(,["20050101000000","1","20050301000000"],["20050601000000","2","20051231235959"])"),
+         {},
+         u"20050101000000/20051231235959/2005:5"_s},
         {"no captures", 200, "[]\n", {}, u"-/-/"_s},
         {"header without rows", 200, Header + "]", {}, u"-/-/"_s},
         {"blocked by the archive", 403,
@@ -72,25 +76,27 @@ TEST(CdxAnswer, ReadsYearsOrFailsWithTheCause)
          FailureCause::Unparsable},
         {"letters in the time", 200, rows(R"(,["1997O126045828","1","-"])"),
          FailureCause::Unparsable},
-        {"no such date", 200, rows(R"(,["19971340045828","1","-"])"),
-         FailureCause::Unparsable},
+        {"no such date", 200, rows(R"(,["19971340045828","1","-"])"), FailureCause::Unparsable},
         {"before the archive", 200, rows(R"(,["18991231000000","0","-"])"),
          FailureCause::Unparsable},
         {"far in the future", 200, rows(R"(,["29990101000000","0","-"])"),
          FailureCause::Unparsable},
-        {"negative skips", 200, rows(R"(,["19970126045828","-3","-"])"),
-         FailureCause::Unparsable},
+        {"negative skips", 200, rows(R"(,["19970126045828","-3","-"])"), FailureCause::Unparsable},
         {"absurd skips", 200, rows(R"(,["19970126045828","99999999999","-"])"),
          FailureCause::Unparsable},
         {"ends before it starts", 200, rows(R"(,["19970126045828","1","19960101000000"])"),
          FailureCause::Unparsable},
         {"ends in another year", 200, rows(R"(,["19970126045828","1","19980101000000"])"),
          FailureCause::Unparsable},
-        {"as many rows as the cap", 200, manyRows(CdxAnswer::MaxRows), {},
+        {"as many rows as the cap",
+         200,
+         manyRows(CdxAnswer::MaxRows),
+         {},
          u"19960601000000/20250601000000/"_s},
         {"more rows than years can explain", 200, manyRows(CdxAnswer::MaxRows + 1),
          FailureCause::Unparsable},
-        {"past the body cap", 200, rows(",[\"1997\",\"0\",\"-\"]" + QByteArray(CdxAnswer::MaxBytes, ' ')),
+        {"past the body cap", 200,
+         rows(",[\"1997\",\"0\",\"-\"]" + QByteArray(CdxAnswer::MaxBytes, ' ')),
          FailureCause::BodyTooLarge},
     };
     for (const Case &c : cases) {
@@ -101,8 +107,8 @@ TEST(CdxAnswer, ReadsYearsOrFailsWithTheCause)
             EXPECT_EQ(got.failure().cause, *c.failure) << got.failure().text().toStdString();
             continue;
         }
-        ASSERT_TRUE(got.isAnswer()) << got.failure().text().toStdString() << " "
-                                     << got.failure().detail.toStdString();
+        ASSERT_TRUE(got.isAnswer())
+            << got.failure().text().toStdString() << " " << got.failure().detail.toStdString();
         EXPECT_TRUE(got.value().toText().startsWith(c.text)) << got.value().toText().toStdString();
     }
 }
