@@ -1,5 +1,5 @@
 # Compiled-in host of every outside service, as "host" or "host:port" (port 80 when left out).
-# Live services (rdap whois tranco openpagerank pool dynadot) go over https (WHOIS over TCP) to
+# Live services (rdap whois tranco openpagerank pool dynadot wayback) go over https (WHOIS over TCP) to
 # their public host until overridden; an override sends them over plain http to host:port.
 # Services without a public host get a placeholder under .invalid; point them somewhere with
 # --service-host at run time.
@@ -21,7 +21,8 @@ set(QUORVEL_SERVICE_HOST_DEFAULTS
     tranco     "tranco-list.eu"                 "Tranco popularity list"
     openpagerank "openpagerank.com"             "OpenPageRank API"
     pool       "www.pool.com"                   "Pool.com deleting-domains list"
-    dynadot    "www.dynadot.com"                "Dynadot backorder list")
+    dynadot    "www.dynadot.com"                "Dynadot backorder list"
+    wayback    "web.archive.org"                "Wayback Machine CDX server")
 
 set(QUORVEL_SERVICE_KEYS "")
 list(LENGTH QUORVEL_SERVICE_HOST_DEFAULTS _count)

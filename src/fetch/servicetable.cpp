@@ -20,7 +20,7 @@ struct ServiceInfo
     bool live = false;
 };
 
-constexpr std::array<ServiceInfo, 18> Infos{{
+constexpr std::array<ServiceInfo, 19> Infos{{
     {Service::Registry, "registry", QUORVEL_HOST_REGISTRY},
     {Service::Backorder, "backorder", QUORVEL_HOST_BACKORDER},
     {Service::Baidu, "baidu", QUORVEL_HOST_BAIDU},
@@ -39,6 +39,7 @@ constexpr std::array<ServiceInfo, 18> Infos{{
     {Service::OpenPageRank, "openpagerank", QUORVEL_HOST_OPENPAGERANK, true},
     {Service::Pool, "pool", QUORVEL_HOST_POOL, true},
     {Service::Dynadot, "dynadot", QUORVEL_HOST_DYNADOT, true},
+    {Service::Wayback, "wayback", QUORVEL_HOST_WAYBACK, true},
 }};
 
 constexpr size_t indexOf(Service service)

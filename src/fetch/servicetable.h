@@ -32,6 +32,7 @@ enum class Service {
     OpenPageRank,
     Pool, // Pool.com's zipped deleting-domains list
     Dynadot, // Dynadot's backorder CSV
+    Wayback, // the Wayback Machine's CDX server (captures per year)
 };
 
 class ServiceTable

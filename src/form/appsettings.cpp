@@ -5,6 +5,7 @@
 #include "query/baiduprovider.h"
 #include "query/openpagerankprovider.h"
 #include "query/registrationprovider.h"
+#include "query/waybackarchive.h"
 
 #include <QNetworkProxy>
 #include <QSettings>
@@ -39,7 +40,7 @@ QString pacingKey(const QString &provider, const char *field)
 
 QStringList AppSettings::pacedProviders()
 {
-    return {Rdap, Whois, Baidu, Tranco, OpenPageRank};
+    return {Rdap, Whois, Baidu, Tranco, OpenPageRank, WaybackArchive::pacerKey()};
 }
 
 Pacer::Limits AppSettings::defaultLimits(const QString &provider)
@@ -52,6 +53,8 @@ Pacer::Limits AppSettings::defaultLimits(const QString &provider)
         return BaiduProvider::defaultLimits();
     if (provider == OpenPageRank)
         return OpenPageRankProvider::defaultLimits();
+    if (provider == WaybackArchive::pacerKey())
+        return WaybackArchive::defaultLimits();
     return {}; // Tranco: two downloads a day, the pacer's own limits
 }
 

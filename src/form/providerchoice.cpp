@@ -5,6 +5,7 @@
 #include "model/measureboxes.h"
 #include "model/resultcolumns.h"
 #include "model/resulttable.h"
+#include "query/archiveprovider.h"
 #include "query/baiduprovider.h"
 #include "query/chaxun.h"
 #include "query/measureprovider.h"
@@ -12,6 +13,7 @@
 #include "query/registrationdatesprovider.h"
 #include "query/registrationprovider.h"
 #include "query/trancoprovider.h"
+#include "query/waybackarchive.h"
 #include "sources/searchrequest.h"
 
 #include <QSettings>
@@ -22,7 +24,8 @@ namespace {
 
 const QString Classic = u"classic"_s;
 const int RegistrationMeasure = int(MeasureKey::All.indexOf(u"registration"_s));
-const int RegisteredMeasure = int(MeasureKey::All.indexOf(u"registered"_s));
+const int RegisteredMeasure = int(MeasureKey::All.indexOf(u"registered"_s)); // then age, expires
+const int ArchiveCountMeasure = int(MeasureKey::All.indexOf(u"archive_count"_s)); // first, last
 
 // Measures with no keyless successor whose classic service is gone: they need a host the user
 // points them at.
@@ -97,6 +100,16 @@ std::unique_ptr<MeasureProvider> ProviderChoice::make(int measure, const QString
         return std::make_unique<RegistrationProvider>(RegistrationProvider::Protocols::WhoisOnly);
     if (name == u"tranco"_s)
         return std::make_unique<TrancoProvider>();
+    if (name == u"wayback"_s && measure >= ArchiveCountMeasure
+        && measure < ArchiveCountMeasure + 3) {
+        // One client for the three columns: a name costs one request for all of them.
+        if (!m_archive) {
+            m_archive = std::make_shared<WaybackArchive>();
+            m_archive->setStore(m_archiveStore, m_archiveCacheDays);
+        }
+        const auto part = ArchiveProvider::Part(measure - ArchiveCountMeasure);
+        return std::make_unique<ArchiveProvider>(part, m_archive);
+    }
     if (name == u"openpagerank"_s)
         return std::make_unique<OpenPageRankProvider>(openPageRankKey);
     if (name == u"baidu"_s) {
@@ -171,6 +184,7 @@ bool ProviderSettings::set(const QString &key, const QString &name, QString *err
 
 void ProviderChoice::apply(const ProviderSettings &chosenSettings)
 {
+    m_archive.reset();
     for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const QString name = chosenSettings.measures[measure];
         m_chaxun.setProvider(measure, nullptr);
@@ -200,6 +214,14 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
     }
     m_search.setListProvider(ListGroup::Domestic, chosenSettings.domesticList);
     m_search.setListProvider(ListGroup::International, chosenSettings.internationalList);
+}
+
+void ProviderChoice::setArchiveStore(ResultStore *store, int cacheDays)
+{
+    m_archiveStore = store;
+    m_archiveCacheDays = cacheDays;
+    if (m_archive)
+        m_archive->setStore(store, cacheDays);
 }
 
 bool ProviderChoice::isUsable(int measure) const

@@ -14,8 +14,10 @@ class FormModel;
 class MeasureProvider;
 class QSettings;
 class RegistrationProvider;
+class ResultStore;
 class ResultTable;
 class SearchRequest;
+class WaybackArchive;
 
 // The providers chosen for one run: a name per measure (by MeasureKey::All's order), the list
 // source of each suffix group and the OpenPageRank key.
@@ -63,6 +65,11 @@ public:
     // Whether measure m has somewhere to ask: a configured live provider, or a classic service
     // that still exists or was pointed at a host.
     bool isUsable(int measure) const;
+    // The archive client the archive columns of the last apply() share, for the history chart
+    // to ask without a second request; null before apply().
+    std::shared_ptr<WaybackArchive> archive() const { return m_archive; }
+    // The store the archive client answers from and records to (see WaybackArchive::setStore).
+    void setArchiveStore(ResultStore *store, int cacheDays);
 
 private:
     std::unique_ptr<MeasureProvider> make(int measure, const QString &name,
@@ -78,4 +85,7 @@ private:
     std::array<std::shared_ptr<MeasureProvider>, ResultColumn::MeasureCount> m_providers;
     std::shared_ptr<RegistrationProvider> m_datesRegistry; // when 域名注册 asks otherwise
     std::array<QString, ResultColumn::MeasureCount> m_names;
+    std::shared_ptr<WaybackArchive> m_archive;
+    ResultStore *m_archiveStore = nullptr;
+    int m_archiveCacheDays = 0;
 };

@@ -19,7 +19,7 @@ protected:
 TEST_F(ServiceTableTest, DefaultsAreCompiledInWithStableKeys)
 {
     const QList<Service> services = ServiceTable::services();
-    EXPECT_EQ(services.size(), 18);
+    EXPECT_EQ(services.size(), 19);
     for (Service s : services) {
         SCOPED_TRACE(ServiceTable::key(s).toStdString());
         EXPECT_EQ(ServiceTable::serviceForKey(ServiceTable::key(s)), s);

@@ -16,6 +16,7 @@
 #include "simtext.h"
 #include "toolbarpagerank.h"
 #include "trancoservice.h"
+#include "waybackcdx.h"
 #include "yahoosearch.h"
 
 #include <QString>
@@ -181,6 +182,7 @@ SimServer::SimServer(SimConfig config)
     m_services.push_back(std::make_unique<TrancoService>(m_data));
     m_services.push_back(std::make_unique<OpenPageRankApi>(m_config.seed));
     m_services.push_back(std::make_unique<RdapService>(m_data));
+    m_services.push_back(std::make_unique<WaybackCdx>(m_data));
     m_services.push_back(std::make_unique<CurrentLists>(m_data));
 
     const int threads = m_config.threads > 0 ? m_config.threads : 32;

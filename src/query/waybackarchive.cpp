@@ -1,0 +1,163 @@
+#include "query/waybackarchive.h"
+
+#include "fetch/livehttp.h"
+#include "fetch/servicetable.h"
+#include "store/resultstore.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KeptAnswers = 50'000;
+constexpr int KeptRefusals = 10'000;
+
+} // namespace
+
+QString WaybackArchive::pacerKey()
+{
+    return u"wayback"_s;
+}
+
+Pacer::Limits WaybackArchive::defaultLimits()
+{
+    // About 24 a minute: one request every 2.5 s, never two at once.
+    return {1, 1, 2500};
+}
+
+QString WaybackArchive::storeMeasure()
+{
+    return u"archive_years"_s;
+}
+
+QString WaybackArchive::providerName()
+{
+    return u"wayback"_s;
+}
+
+QString WaybackArchive::archiveName(const QString &cell)
+{
+    QString name = cell.trimmed().toLower();
+    for (const QString &scheme : {u"http://"_s, u"https://"_s}) {
+        if (name.startsWith(scheme))
+            name.remove(0, scheme.size());
+    }
+    static const QRegularExpression pathStart(u"[/?#:]"_s);
+    const qsizetype end = name.indexOf(pathStart);
+    if (end >= 0)
+        name.truncate(end);
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    if (name.startsWith(u"www."_s))
+        name.remove(0, 4);
+    static const QRegularExpression bad(u"[\\s@\\\\\"'<>%&=+,;*]"_s);
+    if (name.isEmpty() || name.size() > 253 || name.startsWith(u'.') || name.contains(u".."_s)
+        || !name.contains(u'.') || name.contains(bad))
+        return {};
+    const QByteArray ace = QUrl::toAce(name);
+    if (ace.isEmpty())
+        return {};
+    return QString::fromLatin1(ace).toLower();
+}
+
+QUrl WaybackArchive::cdxUrl(const QString &name)
+{
+    QUrl url(u"https://web.archive.org/cdx/search/cdx"_s);
+    QUrlQuery query;
+    query.setQueryItems({{u"url"_s, name},
+                         {u"output"_s, u"json"_s},
+                         {u"fl"_s, u"timestamp"_s},
+                         {u"collapse"_s, u"timestamp:4"_s},
+                         {u"showSkipCount"_s, u"true"_s},
+                         {u"lastSkipTimestamp"_s, u"true"_s}});
+    url.setQuery(query);
+    return url;
+}
+
+WaybackArchive::WaybackArchive(QObject *parent)
+    : QObject(parent)
+    , m_timeoutMs(LiveHttp::defaultTimeoutMs())
+    , m_known(KeptAnswers)
+    , m_blocked(KeptRefusals)
+{
+    Pacer::forKey(pacerKey()).setLimits(Pacer::chosenLimits(pacerKey(), defaultLimits()));
+}
+
+void WaybackArchive::setStore(ResultStore *store, int cacheDays)
+{
+    m_store = store;
+    m_cacheDays = cacheDays;
+}
+
+void WaybackArchive::captures(const QString &domain, Done done)
+{
+    const QString name = archiveName(domain);
+    if (name.isEmpty()) {
+        done(Failure{FailureCause::BadRequest, 0, u"no domain name"_s});
+        return;
+    }
+    if (const CaptureYears *known = m_known.object(name)) {
+        done(*known);
+        return;
+    }
+    if (const Failure *refusal = m_blocked.object(name)) {
+        done(*refusal);
+        return;
+    }
+    if (const auto waiting = m_waiting.find(name); waiting != m_waiting.end()) {
+        waiting->append(std::move(done));
+        return;
+    }
+    if (m_store && m_cacheDays > 0 && m_store->isOpen()) {
+        if (const auto stored
+            = m_store->cachedAnswer(name, storeMeasure(), providerName(), m_cacheDays)) {
+            if (const auto years = CaptureYears::fromText(stored->text)) {
+                m_known.insert(name, new CaptureYears(*years));
+                done(*years);
+                return;
+            }
+        }
+    }
+    m_waiting.insert(name, {std::move(done)});
+    fetch(name);
+}
+
+void WaybackArchive::fetch(const QString &name)
+{
+    LiveRequest request;
+    request.service = Service::Wayback;
+    request.url = cdxUrl(name);
+    request.maxBytes = CdxAnswer::MaxBytes;
+    request.timeoutMs = m_timeoutMs;
+    request.pacerKey = pacerKey();
+    // The archive says in the body why it refuses a name; those statuses come back whole.
+    request.answerStatuses = {400, 401, 403, 404, 451, 500, 502, 503};
+    ++m_requests;
+    LiveHttp::get(request, this, [this, name](Outcome<HttpAnswer> answer) {
+        if (answer.isFailure())
+            settle(name, answer.failure());
+        else
+            settle(name, CdxAnswer::parse(answer.value().status, answer.value().body));
+    });
+}
+
+void WaybackArchive::settle(const QString &name, const Outcome<CaptureYears> &outcome)
+{
+    if (outcome.isAnswer()) {
+        m_known.insert(name, new CaptureYears(outcome.value()));
+        if (m_store && m_store->isOpen())
+            m_store->recordValue(name, storeMeasure(), providerName(),
+                                 MeasureValue::answer(outcome.value().toText()));
+    } else if (outcome.failure().cause == FailureCause::Blocked) {
+        m_blocked.insert(name, new Failure(outcome.failure()));
+    }
+    const QList<Done> waiting = m_waiting.take(name);
+    QPointer<WaybackArchive> alive(this);
+    for (const Done &done : waiting) {
+        if (!alive)
+            return;
+        done(outcome);
+    }
+}
