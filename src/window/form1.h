@@ -10,6 +10,7 @@ class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
 class QFrame;
+class HistoryPanel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +32,16 @@ public:
 
     MainForm &form() { return m_form; }
 
+    // The archive history of the current row, under the table; hidden at first. While it is
+    // hidden no history is asked for.
+    static inline const QString HistoryToggle = QStringLiteral("HistoryToggle");
+    bool isHistoryPanelShown() const;
+    void setHistoryPanelShown(bool shown);
+
+Q_SIGNALS:
+    // For whoever keeps the window's state between runs.
+    void historyPanelShownChanged(bool shown);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -45,6 +56,9 @@ private:
     QWidget *buildLookupPanel();
     QFrame *buildImportPanel();
     void placeImportPanel();
+    void showChosenColumns();
+    // Asks for the history of the visible view's current row, when the panel is shown.
+    void askHistory();
 
     QAbstractButton *button(const QString &name);
     QAbstractButton *smallButton(const QString &name);
@@ -64,5 +78,7 @@ private:
     ResultTableView *m_filteredView = nullptr;
     QStackedLayout *m_views = nullptr;
     QFrame *m_importPanel = nullptr;
+    HistoryPanel *m_historyPanel = nullptr;
+    QAbstractButton *m_historyToggle = nullptr;
     DesktopFileDialogs m_fileDialogs{this};
 };
