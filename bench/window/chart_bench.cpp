@@ -31,8 +31,8 @@ void BM_DrawTwentyFiveYears(benchmark::State &state)
     panel.show();
     QCoreApplication::processEvents();
     // Two names in turn, so every round draws new data.
-    const RowHistory names[] = {history(QStringLiteral("lived.cn"), 7),
-                                history(QStringLiteral("other.cn"), 13)};
+    const RowHistory names[]
+        = {history(QStringLiteral("lived.cn"), 7), history(QStringLiteral("other.cn"), 13)};
     QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
     int turn = 0;
     for (auto _ : state) {

@@ -22,6 +22,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace ControlBinding;
 
@@ -276,11 +278,14 @@ QWidget *Form1::buildResultArea()
 
     m_historyPanel = new HistoryPanel;
     m_historyPanel->hide();
+    m_historyPanel->setMinimumHeight(HistoryPanelHeight * 2 / 3);
     auto *split = new QSplitter(Qt::Vertical);
+    m_historySplit = split;
     split->setChildrenCollapsible(false);
     split->addWidget(views);
     split->addWidget(m_historyPanel);
     split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     connect(&m_form.rowHistory(), &RowHistorySource::ready, m_historyPanel,
             &HistoryPanel::showHistory);
     connect(m_historyToggle, &QAbstractButton::toggled, this, &Form1::setHistoryPanelShown);
@@ -434,8 +439,22 @@ void Form1::setHistoryPanelShown(bool shown)
         return;
     m_historyPanel->setVisible(shown);
     m_historyToggle->setChecked(shown);
-    if (shown)
+    // The panel gets room of its own where the screen has it, so the table keeps its rows.
+    if (shown) {
+        int grow = HistoryPanelHeight;
+        if (const QScreen *screen = this->screen())
+            grow = std::min(grow, screen->availableGeometry().bottom() - frameGeometry().bottom());
+        m_grownBy = std::max(0, grow);
+        if (m_grownBy > 0)
+            resize(width(), height() + m_grownBy);
+        layout()->activate();
+        m_historySplit->setSizes(
+            {m_historySplit->height() - HistoryPanelHeight, HistoryPanelHeight});
         askHistory();
+    } else if (m_grownBy > 0) {
+        resize(width(), height() - m_grownBy);
+        m_grownBy = 0;
+    }
     Q_EMIT historyPanelShownChanged(shown);
 }
 

@@ -14,6 +14,7 @@ class HistoryPanel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSplitter;
 class QStackedLayout;
 class ResultTableView;
 
@@ -35,6 +36,7 @@ public:
     // The archive history of the current row, under the table; hidden at first. While it is
     // hidden no history is asked for.
     static inline const QString HistoryToggle = QStringLiteral("HistoryToggle");
+    static constexpr int HistoryPanelHeight = 190;
     bool isHistoryPanelShown() const;
     void setHistoryPanelShown(bool shown);
 
@@ -80,5 +82,8 @@ private:
     QFrame *m_importPanel = nullptr;
     HistoryPanel *m_historyPanel = nullptr;
     QAbstractButton *m_historyToggle = nullptr;
+    QSplitter *m_historySplit = nullptr;
+    // How much opening the panel made the window taller, taken back when it closes.
+    int m_grownBy = 0;
     DesktopFileDialogs m_fileDialogs{this};
 };

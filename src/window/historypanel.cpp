@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,7 @@ namespace {
 // captures, so the chart's work stays bounded whatever the archive says.
 constexpr int MaxContiguousYears = 100;
 constexpr int MaxBars = 100;
+constexpr int ShortYearsFrom = 16;
 
 QLabel *plainLabel(const QString &name)
 {
@@ -68,6 +69,11 @@ HistoryPanel::HistoryPanel(QWidget *parent)
     m_chart = new QChart;
     m_chart->addSeries(series);
     m_years = new QBarCategoryAxis;
+    // Small enough that a quarter of a century of years fits under the bars side by side.
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
+    m_years->setLabelsFont(small);
+    m_years->setTitleFont(small);
     m_counts = new QValueAxis;
     m_counts->setLabelFormat(u"%d"_s);
     m_counts->setTickType(QValueAxis::TicksDynamic);
@@ -152,6 +158,7 @@ void HistoryPanel::showCaptures()
     m_bars->remove(0, m_bars->count());
     if (!state.isEmpty()) {
         m_years->clear();
+        m_years->setTitleText({});
         m_state->setText(state);
         m_body->setCurrentWidget(m_state);
         return;
@@ -166,6 +173,8 @@ void HistoryPanel::showCaptures()
         years = h.perYear.keys();
         years = years.mid(std::max<qsizetype>(0, years.size() - MaxBars));
     }
+    // Many years side by side leave no room for four digits: two, with the span as the title.
+    const bool shortYears = years.size() > ShortYearsFrom && years.last() - years.first() < 100;
     QStringList categories;
     QList<qreal> counts;
     int top = 0;
@@ -174,12 +183,13 @@ void HistoryPanel::showCaptures()
         const int count = h.perYear.value(year);
         if (year == h.firstYear || year == h.lastYear)
             marked.append(int(counts.size()));
-        categories.append(QString::number(year));
+        categories.append(shortYears ? QString::number(year % 100).rightJustified(2, u'0')
+                                     : QString::number(year));
         counts.append(count);
         top = std::max(top, count);
     }
     m_years->setCategories(categories);
-    m_years->setLabelsAngle(categories.size() > 12 ? -90 : 0);
+    m_years->setTitleText(shortYears ? u"%1–%2"_s.arg(years.first()).arg(years.last()) : QString());
     m_bars->append(counts);
     m_bars->selectBars(marked);
     const double step = tickStep(top);

@@ -13,6 +13,7 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -199,11 +200,12 @@ TEST_F(HistoryPanelTest, TheSelectedRowsCapturesFillTheChartWithFirstAndLastMark
     QStringList years;
     for (int index = 0; index < 25; ++index) {
         const int year = 2000 + index;
-        years.append(QString::number(year));
+        years.append(QString::number(year).right(2));
         EXPECT_EQ(set->at(index), perYear.value(year)) << year;
     }
     auto *axis = static_cast<QBarCategoryAxis *>(chart()->chart()->axes(Qt::Horizontal).first());
-    EXPECT_EQ(axis->categories(), years);
+    EXPECT_EQ(axis->categories(), years); // two digits, the span in the title
+    EXPECT_EQ(axis->titleText(), u"2000–2024"_s);
     EXPECT_EQ(marked(set), (QList<int>{0, 24}));
     EXPECT_EQ(text(u"HistoryMarks"_s), u"首存 2000（1 次）  ·  末存 2024（9 次）"_s);
     EXPECT_EQ(text(u"HistoryDomain"_s), u"lived.cn"_s);
@@ -217,6 +219,8 @@ TEST_F(HistoryPanelTest, TheSelectedRowsCapturesFillTheChartWithFirstAndLastMark
     EXPECT_EQ(asked.last(), u"c.cn"_s);
     EXPECT_EQ(bars()->count(), 1);
     EXPECT_EQ(marked(bars()), QList<int>{0});
+    EXPECT_EQ(axis->categories(), QStringList{u"2010"_s});
+    EXPECT_EQ(axis->titleText(), QString());
     EXPECT_EQ(text(u"HistoryRegistered"_s), u"注册于 —"_s);
     EXPECT_EQ(text(u"HistoryStage"_s), u"—"_s);
 }
@@ -273,7 +277,9 @@ TEST_F(HistoryPanelTest, AHiddenPanelAsksNothingAndTheWindowKeepsItsSize)
     showPanel(); // asks for the row the user is on
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(asked, QStringList{u"b.cn"_s});
-    EXPECT_EQ(window.size(), Form1::ClientSize);
+    // It has room to draw in, and the table keeps some rows.
+    EXPECT_GE(panel->height(), Form1::HistoryPanelHeight * 2 / 3);
+    EXPECT_GE(main->viewport()->height(), 3 * main->verticalHeader()->defaultSectionSize());
 
     // The other view's current row is asked for once it is the one shown.
     form.table().SetUpColumns(ResultView::Filtered);
@@ -287,6 +293,7 @@ TEST_F(HistoryPanelTest, AHiddenPanelAsksNothingAndTheWindowKeepsItsSize)
 
     showPanel(); // hides it
     EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(window.size(), Form1::ClientSize);
     main->selectRow(0);
     form.table().ShowFilteredView();
     EXPECT_EQ(asked.size(), 3);

@@ -5,8 +5,8 @@
 #include "simserver.h"
 
 #include "fetch/servicetable.h"
-#include "platform/recorders.h"
 #include "form/resultsortmodel.h"
+#include "platform/recorders.h"
 #include "window/form1.h"
 #include "window/historypanel.h"
 
