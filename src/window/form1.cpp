@@ -439,23 +439,28 @@ void Form1::setHistoryPanelShown(bool shown)
         return;
     m_historyPanel->setVisible(shown);
     m_historyToggle->setChecked(shown);
-    // The panel gets room of its own where the screen has it, so the table keeps its rows.
     if (shown) {
-        int grow = HistoryPanelHeight;
-        if (const QScreen *screen = this->screen())
-            grow = std::min(grow, screen->availableGeometry().bottom() - frameGeometry().bottom());
-        m_grownBy = std::max(0, grow);
-        if (m_grownBy > 0)
-            resize(width(), height() + m_grownBy);
-        layout()->activate();
-        m_historySplit->setSizes(
-            {m_historySplit->height() - HistoryPanelHeight, HistoryPanelHeight});
+        if (isVisible())
+            makeRoomForHistory();
         askHistory();
     } else if (m_grownBy > 0) {
         resize(width(), height() - m_grownBy);
         m_grownBy = 0;
     }
     Q_EMIT historyPanelShownChanged(shown);
+}
+
+void Form1::makeRoomForHistory()
+{
+    // The panel gets room of its own where the screen has it, so the table keeps its rows.
+    int grow = HistoryPanelHeight;
+    if (const QScreen *screen = this->screen())
+        grow = std::min(grow, screen->availableGeometry().bottom() - frameGeometry().bottom());
+    m_grownBy = std::max(0, grow);
+    if (m_grownBy > 0)
+        resize(width(), height() + m_grownBy);
+    layout()->activate();
+    m_historySplit->setSizes({m_historySplit->height() - HistoryPanelHeight, HistoryPanelHeight});
 }
 
 void Form1::askHistory()
@@ -483,6 +488,9 @@ void Form1::open(const QString &programFolder)
         move(frame.topLeft());
     }
     show();
+    // Shown before the window was (a remembered state): its room now that the window has a place.
+    if (isHistoryPanelShown() && m_grownBy == 0)
+        makeRoomForHistory();
 }
 
 void Form1::applySkin(const QString &skinPath)

@@ -59,6 +59,7 @@ private:
     QFrame *buildImportPanel();
     void placeImportPanel();
     void showChosenColumns();
+    void makeRoomForHistory();
     // Asks for the history of the visible view's current row, when the panel is shown.
     void askHistory();
 

@@ -306,4 +306,26 @@ TEST_F(HistoryPanelTest, AHiddenPanelAsksNothingAndTheWindowKeepsItsSize)
     EXPECT_EQ(asked.size(), 4);
 }
 
+TEST(HistoryPanelRemembered, ShownBeforeTheWindowOpensItHasItsRoomOnceItDoes)
+{
+    LoopbackServer server;
+    server.hang("/DomainDel/");
+    server.start();
+    ServiceTable::applyOverride(u"127.0.0.1:"_s + QString::number(server.port()));
+    QTemporaryDir folder;
+    RecordingMessageBoxes boxes;
+    MainForm form(boxes, [] { return QDate(2010, 3, 1); });
+    Form1 window(form);
+    window.setHistoryPanelShown(true);
+    window.open(folder.path());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *panel = window.findChild<HistoryPanel *>(u"HistoryPanel"_s);
+    EXPECT_GE(panel->height(), Form1::HistoryPanelHeight * 2 / 3);
+    window.setHistoryPanelShown(false);
+    EXPECT_EQ(window.size(), Form1::ClientSize);
+    boxes.setNextAnswer(MessageBoxes::Answer::Ok);
+    window.close();
+    ServiceTable::reset();
+}
+
 } // namespace
