@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config dpkg-dev file
   qt6-base-dev libgl1-mesa-dev libqt6sql6-sqlite libsqlite3-dev
-  libgumbo-dev libcpp-httplib-dev libquazip1-qt6-dev
+  libgumbo-dev libcpp-httplib-dev libquazip1-qt6-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk qt6-translations-l10n xvfb xauth
 )

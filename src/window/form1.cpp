@@ -2,6 +2,8 @@
 
 #include "controlbinding.h"
 #include "form/appsettings.h"
+#include "historypanel.h"
+#include "model/measureboxes.h"
 #include "resulttableview.h"
 #include "skin.h"
 
@@ -16,8 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace ControlBinding;
@@ -257,8 +262,41 @@ QWidget *Form1::buildResultArea()
     m_views = new QStackedLayout(views);
     m_views->addWidget(m_mainView);
     m_views->addWidget(m_filteredView);
+    // The boxes of the columns after the classic ten, over the table alone: the action column
+    // beside sets the area's height, so they cost the window none.
+    auto *history = row(4);
+    history->addWidget(caption(u"存档与注册："_s));
+    addArray(history, u"Check6"_s, 6, &Form1::checkBox);
+    history->addStretch();
+    m_historyToggle = new QPushButton(u"存档图"_s);
+    m_historyToggle->setObjectName(HistoryToggle);
+    m_historyToggle->setCheckable(true);
+    m_historyToggle->setToolTip(u"在列表下显示所选域名的存档历史"_s);
+    m_historyToggle->setFixedWidth(
+        m_historyToggle->fontMetrics().horizontalAdvance(m_historyToggle->text()) + 22);
+    history->addWidget(m_historyToggle);
+
+    m_historyPanel = new HistoryPanel;
+    m_historyPanel->hide();
+    m_historyPanel->setMinimumHeight(HistoryPanelHeight * 2 / 3);
+    auto *split = new QSplitter(Qt::Vertical);
+    m_historySplit = split;
+    split->setChildrenCollapsible(false);
+    split->addWidget(views);
+    split->addWidget(m_historyPanel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    connect(&m_form.rowHistory(), &RowHistorySource::ready, m_historyPanel,
+            &HistoryPanel::showHistory);
+    connect(m_historyToggle, &QAbstractButton::toggled, this, &Form1::setHistoryPanelShown);
     for (ResultTableView *view : {m_mainView, m_filteredView}) {
         const ResultView which = view == m_mainView ? ResultView::Main : ResultView::Filtered;
+        view->setColumnShown(
+            [this](int column) { return isColumnShown(m_form.controls(), column); });
+        connect(view, &ResultTableView::currentTableRowChanged, this, [this, which] {
+            if (m_form.table().ActiveView() == which)
+                askHistory();
+        });
         connect(view, &ResultTableView::doubleClickedAt, this, [this, which](QPoint point) {
             m_form.rowActions().ListView_DblClick(which, point);
         });
@@ -267,7 +305,12 @@ QWidget *Form1::buildResultArea()
     }
     connect(&table, &ResultTable::visibleViewChanged, this, [this](ResultView visible) {
         m_views->setCurrentWidget(visible == ResultView::Main ? m_mainView : m_filteredView);
+        askHistory();
     });
+    for (int box = 0; box < ResultColumn::Count - ResultColumn::ClassicCount; ++box) {
+        connect(m_form.controls().control(u"Check6"_s, box), &FormControl::valueChanged, this,
+                &Form1::showChosenColumns);
+    }
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(2);
@@ -306,7 +349,11 @@ QWidget *Form1::buildResultArea()
     auto *area = new QWidget;
     auto *layout = row();
     area->setLayout(layout);
-    layout->addWidget(views, 1);
+    auto *tableSide = new QVBoxLayout;
+    tableSide->setSpacing(2);
+    tableSide->addLayout(history);
+    tableSide->addWidget(split, 1);
+    layout->addLayout(tableSide, 1);
     layout->addLayout(actions);
     return area;
 }
@@ -375,6 +422,56 @@ void Form1::placeImportPanel()
         QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
+void Form1::showChosenColumns()
+{
+    m_mainView->updateShownColumns();
+    m_filteredView->updateShownColumns();
+}
+
+bool Form1::isHistoryPanelShown() const
+{
+    return !m_historyPanel->isHidden();
+}
+
+void Form1::setHistoryPanelShown(bool shown)
+{
+    if (shown == isHistoryPanelShown())
+        return;
+    m_historyPanel->setVisible(shown);
+    m_historyToggle->setChecked(shown);
+    if (shown) {
+        if (isVisible())
+            makeRoomForHistory();
+        askHistory();
+    } else if (m_grownBy > 0) {
+        resize(width(), height() - m_grownBy);
+        m_grownBy = 0;
+    }
+    Q_EMIT historyPanelShownChanged(shown);
+}
+
+void Form1::makeRoomForHistory()
+{
+    // The panel gets room of its own where the screen has it, so the table keeps its rows.
+    int grow = HistoryPanelHeight;
+    if (const QScreen *screen = this->screen())
+        grow = std::min(grow, screen->availableGeometry().bottom() - frameGeometry().bottom());
+    m_grownBy = std::max(0, grow);
+    if (m_grownBy > 0)
+        resize(width(), height() + m_grownBy);
+    layout()->activate();
+    m_historySplit->setSizes({m_historySplit->height() - HistoryPanelHeight, HistoryPanelHeight});
+}
+
+void Form1::askHistory()
+{
+    if (!isHistoryPanelShown())
+        return;
+    const ResultView visible = m_form.table().ActiveView();
+    const ResultTableView *view = visible == ResultView::Main ? m_mainView : m_filteredView;
+    m_form.rowHistory().ask(visible, view->currentTableRow());
+}
+
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -391,6 +488,9 @@ void Form1::open(const QString &programFolder)
         move(frame.topLeft());
     }
     show();
+    // Shown before the window was (a remembered state): its room now that the window has a place.
+    if (isHistoryPanelShown() && m_grownBy == 0)
+        makeRoomForHistory();
 }
 
 void Form1::applySkin(const QString &skinPath)

@@ -10,9 +10,11 @@ class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
 class QFrame;
+class HistoryPanel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSplitter;
 class QStackedLayout;
 class ResultTableView;
 
@@ -31,6 +33,17 @@ public:
 
     MainForm &form() { return m_form; }
 
+    // The archive history of the current row, under the table; hidden at first. While it is
+    // hidden no history is asked for.
+    static inline const QString HistoryToggle = QStringLiteral("HistoryToggle");
+    static constexpr int HistoryPanelHeight = 190;
+    bool isHistoryPanelShown() const;
+    void setHistoryPanelShown(bool shown);
+
+Q_SIGNALS:
+    // For whoever keeps the window's state between runs.
+    void historyPanelShownChanged(bool shown);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -45,6 +58,10 @@ private:
     QWidget *buildLookupPanel();
     QFrame *buildImportPanel();
     void placeImportPanel();
+    void showChosenColumns();
+    void makeRoomForHistory();
+    // Asks for the history of the visible view's current row, when the panel is shown.
+    void askHistory();
 
     QAbstractButton *button(const QString &name);
     QAbstractButton *smallButton(const QString &name);
@@ -64,5 +81,10 @@ private:
     ResultTableView *m_filteredView = nullptr;
     QStackedLayout *m_views = nullptr;
     QFrame *m_importPanel = nullptr;
+    HistoryPanel *m_historyPanel = nullptr;
+    QAbstractButton *m_historyToggle = nullptr;
+    QSplitter *m_historySplit = nullptr;
+    // How much opening the panel made the window taller, taken back when it closes.
+    int m_grownBy = 0;
     DesktopFileDialogs m_fileDialogs{this};
 };

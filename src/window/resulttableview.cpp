@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <limits>
+
 namespace {
 
 // A failed measure cell stands apart from every answer: its own colour, its cause in the tooltip
@@ -81,7 +83,11 @@ ResultTableView::ResultTableView(ResultTable &table, ResultSortModel &shown, Res
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
 
     connect(m_rows, &QAbstractItemModel::modelReset, this, &ResultTableView::applyColumnWidths);
+    // The header forgets hidden sections when the rows are set up afresh.
+    connect(m_shown, &QAbstractItemModel::modelReset, this, &ResultTableView::updateShownColumns);
     applyColumnWidths();
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Q_EMIT currentTableRowChanged(currentTableRow()); });
     table.setGeometry(view, this);
 }
 
@@ -89,6 +95,24 @@ void ResultTableView::applyColumnWidths()
 {
     for (int column = 0; column < m_rows->columnCount(); ++column)
         setColumnWidth(column, m_rows->columnWidth(column));
+}
+
+void ResultTableView::setColumnShown(std::function<bool(int column)> shown)
+{
+    m_columnShown = std::move(shown);
+    updateShownColumns();
+}
+
+void ResultTableView::updateShownColumns()
+{
+    for (int column = 0; column < m_shown->columnCount(); ++column)
+        setColumnHidden(column, m_columnShown && !m_columnShown(column));
+}
+
+int ResultTableView::currentTableRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? m_shown->sourceRow(current.row() + 1) : 0;
 }
 
 void ResultTableView::showSortIndicator(int column, Qt::SortOrder order)
@@ -106,8 +130,10 @@ int ResultTableView::rowAt(int y) const
 QList<int> ResultTableView::columnLeftEdges() const
 {
     QList<int> edges;
+    // A hidden column is under no point.
     for (int column = 0; column < m_rows->columnCount(); ++column)
-        edges.append(columnViewportPosition(column));
+        edges.append(isColumnHidden(column) ? std::numeric_limits<int>::max()
+                                            : columnViewportPosition(column));
     return edges;
 }
 

@@ -88,8 +88,13 @@ TEST_F(Form1Test, OpensWithTitleSizeAndStartUpState)
               u"基本使用步骤： ①勾选查询条件  ②点（搜索）按钮  ③点（开始查询）按钮 "_s);
     EXPECT_TRUE(form.browser().isLoading());
 
+    // Everything has room at this size, and the columns after the classic ten are hidden.
+    EXPECT_LE(window.minimumSizeHint().height(), 556);
+    EXPECT_LE(window.minimumSizeHint().width(), 776);
     QTableView *main = find<QTableView>(u"ListView1"_s);
-    EXPECT_EQ(main->model()->columnCount(), 10);
+    EXPECT_EQ(main->model()->columnCount(), 16);
+    for (int column = 0; column < 16; ++column)
+        EXPECT_EQ(main->isColumnHidden(column), column >= 10) << column;
     EXPECT_EQ(main->columnWidth(1), 80);
     EXPECT_EQ(main->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(main->editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -5,14 +5,17 @@
 #include "simserver.h"
 
 #include "fetch/servicetable.h"
+#include "form/resultsortmodel.h"
 #include "platform/recorders.h"
 #include "window/form1.h"
+#include "window/historypanel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,6 +141,33 @@ int main(int argc, char *argv[])
     waitFor([&] { return !form.chaxun().isQuerying(); }, 120000);
     shoot("step6-failures.png");
     sim.faults().clear();
+
+    // 7. Archive history and registration dates ticked, and the history of a name that has
+    // captures in the panel under the table.
+    form.table().ShowMainView();
+    for (int box = 0; box < 6; ++box)
+        form.control(u"Check6"_s, box)->setValue(1);
+    form.control(u"Command5"_s)->click();
+    waitFor([&] { return !form.chaxun().isQuerying(); }, 120000);
+    ResultTable &table = form.table();
+    int lived = 0;
+    for (int row = 1; row <= table.RowCount(ResultView::Main) && !lived; ++row) {
+        if (!table.isFailed(ResultView::Main, row, ResultColumn::ArchiveCount)
+            && table.Cell(ResultView::Main, row, ResultColumn::ArchiveCount).toInt() > 0)
+            lived = row;
+    }
+    if (!lived)
+        std::fprintf(stderr, "no row has captures; the panel shows the first row\n");
+    window.setHistoryPanelShown(true);
+    if (auto *view = window.findChild<QTableView *>(u"ListView1"_s)) {
+        const int shown = form.sortedRows(ResultView::Main).shownRow(lived ? lived : 1);
+        view->selectRow(shown - 1);
+        view->scrollTo(view->model()->index(shown - 1, 0));
+    }
+    auto *panel = window.findChild<HistoryPanel *>(u"HistoryPanel"_s);
+    waitFor([&] { return panel && panel->history().captures != RowHistory::Captures::Asking; },
+            30000);
+    shoot("step7-history.png");
 
     boxes.setNextAnswer(MessageBoxes::Answer::Ok);
     window.close();
