@@ -126,7 +126,8 @@ int main(int argc, char *argv[])
     const bool stored = store.open(parser.isSet(DatabaseOption)
                                        ? parser.value(DatabaseOption)
                                        : LocalStore::defaultPath(parser.isSet(SimulatorOption)));
-    store.attach(form, saved.cacheDays);
+    store.attach(form, saved.cacheDays, &providers);
+    providers.serveCaptures(form.rowHistory());
     store.reportWriteFailures(
         [&boxes](const QString &text) { boxes.information(QStringLiteral("本地记录"), text); });
     Form1 window(form);
@@ -136,6 +137,11 @@ int main(int argc, char *argv[])
         &settingsCommand, &SettingsCommand::applied, &form,
         [&](const AppSettings &chosen) { store.setCacheDays(form, chosen.cacheDays); });
     HistoryPicker history(window, form, store);
+    // The history chart stays open or closed as the user last left it.
+    const QString chartKey = QStringLiteral("window/history_chart");
+    window.setHistoryPanelShown(settings.value(chartKey, false).toBool());
+    QObject::connect(&window, &Form1::historyPanelShownChanged, &window,
+                     [&settings, chartKey](bool shown) { settings.setValue(chartKey, shown); });
     window.open(QCoreApplication::applicationDirPath());
     if (!store.problem().isEmpty())
         boxes.information(stored ? QStringLiteral("本地记录") : QStringLiteral("本地记录无法打开"),

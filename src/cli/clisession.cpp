@@ -84,7 +84,7 @@ bool CliSession::open(const CliOptions &options, QString *error, bool *usageErro
     if (!m_store.problem().isEmpty())
         tell(u"quorvel-cli: "_s + m_store.problem());
     if (stored) {
-        m_store.attach(*m_form, saved.cacheDays);
+        m_store.attach(*m_form, saved.cacheDays, m_providers.get());
         m_store.reportWriteFailures([](const QString &text) { tell(u"quorvel-cli: "_s + text); });
     }
     return true;

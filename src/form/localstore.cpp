@@ -1,6 +1,7 @@
 #include "localstore.h"
 
 #include "mainform.h"
+#include "providerchoice.h"
 #include "query/measureprovider.h"
 
 #include <QFileInfo>
@@ -26,10 +27,13 @@ bool LocalStore::open(const QString &path)
     return m_store.open(path);
 }
 
-void LocalStore::attach(MainForm &form, int cacheDays)
+void LocalStore::attach(MainForm &form, int cacheDays, ProviderChoice *providers)
 {
     if (!m_store.isOpen())
         return;
+    m_providers = providers;
+    if (m_providers)
+        m_providers->setArchiveStore(&m_store, cacheDays);
     Chaxun &chaxun = form.chaxun();
     m_recorder = std::make_unique<StoreRecorder>(
         m_store, form.table(), chaxun, form.search(), form.controls(),
@@ -39,8 +43,11 @@ void LocalStore::attach(MainForm &form, int cacheDays)
 
 void LocalStore::setCacheDays(MainForm &form, int cacheDays)
 {
-    if (m_store.isOpen())
-        form.chaxun().setCache(&m_store, cacheDays);
+    if (!m_store.isOpen())
+        return;
+    form.chaxun().setCache(&m_store, cacheDays);
+    if (m_providers)
+        m_providers->setArchiveStore(&m_store, cacheDays);
 }
 
 QList<StoredDay> LocalStore::days()

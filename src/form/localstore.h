@@ -9,6 +9,7 @@
 #include <memory>
 
 class MainForm;
+class ProviderChoice;
 
 // The store as the programs use it: opened at the path given (or the user's default, the
 // simulator's runs in a file of their own so their figures never mix with real ones), fed by
@@ -30,8 +31,9 @@ public:
     void reportWriteFailures(std::function<void(const QString &text)> report);
 
     // Records what `form` lists and measures, and lets its engine take answers younger than
-    // `cacheDays` days from the store.
-    void attach(MainForm &form, int cacheDays);
+    // `cacheDays` days from the store; so may the archive client of `providers` (its per-year
+    // captures, for the history panel).
+    void attach(MainForm &form, int cacheDays, ProviderChoice *providers = nullptr);
     // The lists the store holds, newest first, and one of them put back into `form`'s main view
     // with the latest value of every measure (nothing of it is written to the store again).
     // Returns the rows loaded.
@@ -46,4 +48,5 @@ public:
 private:
     ResultStore m_store;
     std::unique_ptr<StoreRecorder> m_recorder;
+    ProviderChoice *m_providers = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "query/registrationprovider.h"
 #include "query/trancoprovider.h"
 #include "query/waybackarchive.h"
+#include "rowhistorysource.h"
 #include "sources/searchrequest.h"
 
 #include <QSettings>
@@ -214,6 +215,30 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
     }
     m_search.setListProvider(ListGroup::Domestic, chosenSettings.domesticList);
     m_search.setListProvider(ListGroup::International, chosenSettings.internationalList);
+}
+
+void ProviderChoice::serveCaptures(RowHistorySource &history)
+{
+    history.setCaptureFetch([this](const QString &domain, RowHistorySource::CapturesDone done) {
+        RowHistory captures;
+        if (!m_archive) {
+            captures.captures = RowHistory::Captures::Failed;
+            captures.problem = Failure{FailureCause::NotConfigured, 0, {}}.text();
+            done(captures);
+            return;
+        }
+        m_archive->captures(domain, [done](const Outcome<CaptureYears> &outcome) {
+            RowHistory answer;
+            if (outcome.isAnswer()) {
+                answer.captures = RowHistory::Captures::Known;
+                answer.perYear = outcome.value().perYear;
+            } else {
+                answer.captures = RowHistory::Captures::Failed;
+                answer.problem = outcome.failure().text();
+            }
+            done(answer);
+        });
+    });
 }
 
 void ProviderChoice::setArchiveStore(ResultStore *store, int cacheDays)

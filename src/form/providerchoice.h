@@ -15,6 +15,7 @@ class MeasureProvider;
 class QSettings;
 class RegistrationProvider;
 class ResultStore;
+class RowHistorySource;
 class ResultTable;
 class SearchRequest;
 class WaybackArchive;
@@ -70,6 +71,9 @@ public:
     std::shared_ptr<WaybackArchive> archive() const { return m_archive; }
     // The store the archive client answers from and records to (see WaybackArchive::setStore).
     void setArchiveStore(ResultStore *store, int cacheDays);
+    // The history panel's captures per year come from the archive client of the time: stored,
+    // kept from a run, or one request.
+    void serveCaptures(RowHistorySource &history);
 
 private:
     std::unique_ptr<MeasureProvider> make(int measure, const QString &name,
