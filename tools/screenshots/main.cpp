@@ -4,9 +4,12 @@
 // Scale with QT_SCALE_FACTOR=1.5 in the environment.
 #include "simserver.h"
 
+#include "fetch/pacer.h"
 #include "fetch/servicetable.h"
+#include "form/providerchoice.h"
 #include "form/resultsortmodel.h"
 #include "platform/recorders.h"
+#include "query/measureprovider.h"
 #include "window/form1.h"
 #include "window/historypanel.h"
 
@@ -144,7 +147,18 @@ int main(int argc, char *argv[])
 
     // 7. Archive history and registration dates ticked, and the history of a name that has
     // captures in the panel under the table.
+    // The classic columns keep their classic services; the archive columns ask the simulator's
+    // CDX service and the dates its RDAP servers, unpaced so the shot does not wait an hour.
     form.table().ShowMainView();
+    ProviderChoice providers(form.chaxun(), form.table(), form.controls(), form.search());
+    ProviderSettings chosen;
+    for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure)
+        chosen.measures[measure] = ProviderChoice::choices(MeasureKey::All[measure], false).first();
+    for (int measure = 0; measure < ResultColumn::ClassicMeasureCount; ++measure)
+        chosen.measures[measure] = u"classic"_s;
+    providers.apply(chosen);
+    providers.serveCaptures(form.rowHistory());
+    Pacer::setPacingEnabled(false);
     for (int box = 0; box < 6; ++box)
         form.control(u"Check6"_s, box)->setValue(1);
     form.control(u"Command5"_s)->click();
@@ -162,7 +176,7 @@ int main(int argc, char *argv[])
     if (auto *view = window.findChild<QTableView *>(u"ListView1"_s)) {
         const int shown = form.sortedRows(ResultView::Main).shownRow(lived ? lived : 1);
         view->selectRow(shown - 1);
-        view->scrollTo(view->model()->index(shown - 1, 0));
+        view->scrollTo(view->model()->index(shown - 1, ResultColumn::Expires));
     }
     auto *panel = window.findChild<HistoryPanel *>(u"HistoryPanel"_s);
     waitFor([&] { return panel && panel->history().captures != RowHistory::Captures::Asking; },
