@@ -65,7 +65,10 @@ RowId ResultViewModel::appendCopyOf(const ResultViewModel &source, int row)
     return id;
 }
 
-ResultViewModel::RowBatch::RowBatch() = default;
+ResultViewModel::RowBatch::RowBatch(qsizetype firstNumber)
+    : m_firstNumber(firstNumber)
+{ }
+
 ResultViewModel::RowBatch::~RowBatch() = default;
 ResultViewModel::RowBatch::RowBatch(RowBatch &&) noexcept = default;
 ResultViewModel::RowBatch &ResultViewModel::RowBatch::operator=(RowBatch &&) noexcept = default;
@@ -77,11 +80,14 @@ void ResultViewModel::RowBatch::reserve(qsizetype rows)
 
 void ResultViewModel::RowBatch::add(QStringView domain, const MeasureCells &measures)
 {
-    qsizetype length = domain.size();
+    const QString number = QString::number(m_firstNumber + size());
+    qsizetype length = number.size() + domain.size();
     for (const MeasureValue &measure : measures)
         length += measure.text.size();
     Row row{0, QString(), {}};
     row.cells.reserve(length);
+    row.cells += number;
+    row.ends[ResultColumn::Number] = quint32(row.cells.size());
     row.cells += domain;
     row.ends[ResultColumn::Domain] = quint32(row.cells.size());
     for (int m = 0; m < ResultColumn::MeasureCount; ++m) {
@@ -102,13 +108,17 @@ void ResultViewModel::appendRows(RowBatch &&batch)
     if (batch.m_rows.empty())
         return;
     const size_t first = m_rows.size();
+    const bool renumber = batch.m_firstNumber != qsizetype(first);
     for (size_t i = 0; i < batch.m_rows.size(); ++i) {
         Row &row = batch.m_rows[i];
         row.id = nextRowId++;
+        if (!renumber)
+            continue;
         const QString number = QString::number(first + i);
-        row.cells.prepend(number);
+        const qint64 delta = qint64(number.size()) - qint64(row.ends[ResultColumn::Number]);
+        row.cells.replace(0, row.ends[ResultColumn::Number], number);
         for (quint32 &end : row.ends)
-            end += quint32(number.size());
+            end = quint32(qint64(end) + delta);
     }
     for (RowBatch::Failure &failure : batch.m_failures)
         m_failureReasons.insert(reasonKey(batch.m_rows[failure.row].id, failure.column),

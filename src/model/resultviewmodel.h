@@ -44,7 +44,9 @@ public:
     class RowBatch
     {
     public:
-        RowBatch();
+        // Rows numbered on from `firstNumber`, the rows the view will hold before them; should
+        // that be wrong when they are appended, they are numbered again.
+        explicit RowBatch(qsizetype firstNumber = 0);
         ~RowBatch();
         RowBatch(RowBatch &&) noexcept;
         RowBatch &operator=(RowBatch &&) noexcept;
@@ -54,7 +56,8 @@ public:
 
     private:
         friend class ResultViewModel;
-        std::vector<Row> m_rows; // numbers and identities are given on appending
+        qsizetype m_firstNumber = 0;
+        std::vector<Row> m_rows; // identities are given on appending
         struct Failure
         {
             size_t row;

@@ -29,11 +29,9 @@ namespace {
 constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
 
 // Decodes into the string's own buffer: a day puts back hundreds of thousands of texts, and
-// this keeps them from costing an allocation each.
-void decodeInto(QString &target, QUtf8StringView utf8)
+// this keeps them from costing an allocation each. `decoder` is a stateless UTF-8 decoder.
+void decodeInto(QStringDecoder &decoder, QString &target, QUtf8StringView utf8)
 {
-    static const QStringDecoder::Flags Stateless = QStringDecoder::Flag::Stateless;
-    QStringDecoder decoder(QStringDecoder::Utf8, Stateless);
     target.resize(utf8.size()); // UTF-16 never needs more units than UTF-8 has bytes
     QChar *end = decoder.appendToBuffer(target.data(), QByteArrayView(utf8.data(), utf8.size()));
     target.truncate(end - target.constData());
@@ -51,12 +49,14 @@ using MeasureIndex = std::vector<int>;
 
 // One part of a list as rows for the table, each measure cell the latest value stored for it.
 ResultViewModel::RowBatch readRows(sqlite3 *db, QDate day, const QString &source,
-                                   StoredDayReader::Part part, const MeasureIndex &measureIndexOf)
+                                   StoredDayReader::Part part, qsizetype firstNumber,
+                                   const MeasureIndex &measureIndexOf)
 {
     StoredDayReader reader(db, day, source, part);
-    ResultViewModel::RowBatch batch;
+    ResultViewModel::RowBatch batch(firstNumber);
     batch.reserve(reader.rowCount());
     ResultViewModel::MeasureCells cells;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     std::array<qint64, ResultColumn::MeasureCount> latestAt{};
     for (int row = 0; row < reader.rowCount(); ++row) {
         for (MeasureValue &cell : cells) { // emptied, not replaced: the buffers serve every row
@@ -75,7 +75,7 @@ ResultViewModel::RowBatch readRows(sqlite3 *db, QDate day, const QString &source
             cell.failed = value.failed;
             if (value.failed)
                 cell.text = MeasureValue::failedText();
-            decodeInto(value.failed ? cell.reason : cell.text, value.text);
+            decodeInto(decoder, value.failed ? cell.reason : cell.text, value.text);
         });
         batch.add(reader.domains()[row], cells);
     }
@@ -281,7 +281,8 @@ QList<StoredRow> ResultStore::rowsOf(QDate day, const QString &source)
     flush(); // the names of measures and providers written just now are known too
     const QHash<qint64, QString> measures = namesOf(u"measures"_s);
     const QHash<qint64, QString> providers = namesOf(u"providers"_s);
-    StoredDayReader reader(handleOf(QSqlDatabase::database(m_reader, false)), day, source);
+    StoredDayReader reader(handleOf(QSqlDatabase::database(m_reader, false)), day, source, {},
+                           StoredDayReader::Providers::With);
     rows.reserve(reader.rowCount());
     for (int row = 0; row < reader.rowCount(); ++row) {
         StoredRow stored{reader.domains()[row], reader.suffixes()[row], {}};
@@ -337,28 +338,33 @@ int ResultStore::loadDay(ResultTable &table, ResultView view, QDate day, const Q
         sqlite3_close(second);
         second = nullptr;
     }
-    int rows = 0;
+    const qsizetype shown = table.RowCount(view);
     if (!second) {
-        ResultViewModel::RowBatch batch = readRows(db, day, source, {}, measureIndexOf);
-        rows = int(batch.size());
+        ResultViewModel::RowBatch batch = readRows(db, day, source, {}, shown, measureIndexOf);
+        const int rows = int(batch.size());
         table.appendRows(view, std::move(batch));
         return rows;
     }
     sqlite3_busy_timeout(second, 5000);
     const qint64 middle = whole.from + (whole.to - whole.from) / 2;
+    const StoredDayReader::Part firstPart{StoredDayReader::Part().from, middle};
+    // Rows before the middle are never added later, so the second half knows its numbers now.
+    const qsizetype secondNumber = shown + StoredDayReader::namesIn(db, day, source, firstPart);
     // The second half runs from the middle on to whatever comes, so a name listed meanwhile is
     // read by it rather than by neither.
     auto laterHalf = std::async(std::launch::async, [&] {
-        return readRows(second, day, source, {middle, StoredDayReader::Part().to}, measureIndexOf);
+        return readRows(second, day, source, {middle, StoredDayReader::Part().to}, secondNumber,
+                        measureIndexOf);
     });
     ResultViewModel::RowBatch firstHalf
-        = readRows(db, day, source, {StoredDayReader::Part().from, middle}, measureIndexOf);
+        = readRows(db, day, source, firstPart, shown, measureIndexOf);
+    const int rows = int(firstHalf.size());
+    table.appendRows(view, std::move(firstHalf)); // while the second half may still be read
     ResultViewModel::RowBatch secondHalf = laterHalf.get();
     sqlite3_close(second);
-    rows = int(firstHalf.size() + secondHalf.size());
-    table.appendRows(view, std::move(firstHalf));
+    const int allRows = rows + int(secondHalf.size());
     table.appendRows(view, std::move(secondHalf));
-    return rows;
+    return allRows;
 }
 
 qint64 ResultStore::cutoffMs(int maxAgeDays) const

@@ -36,8 +36,10 @@ sqlite3_stmt *prepareForList(sqlite3 *db, const char *sql, const QByteArray &day
 
 } // namespace
 
-StoredDayReader::StoredDayReader(sqlite3 *db, QDate day, const QString &source, Part part)
+StoredDayReader::StoredDayReader(sqlite3 *db, QDate day, const QString &source, Part part,
+                                 Providers providers)
     : m_db(db)
+    , m_withProviders(providers == Providers::With)
 {
     // One snapshot for both reads, whatever the writer commits meanwhile.
     m_inTransaction = m_db && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -45,7 +47,8 @@ StoredDayReader::StoredDayReader(sqlite3 *db, QDate day, const QString &source, 
         return;
     const QByteArray isoDay = day.toString(Qt::ISODate).toUtf8();
     const QByteArray sourceBytes = source.toUtf8();
-    m_ok = readNames(isoDay, sourceBytes, part) && prepareValues(isoDay, sourceBytes, part);
+    m_ok = readNames(isoDay, sourceBytes, part)
+        && prepareValues(isoDay, sourceBytes, part, providers);
     if (!m_ok) {
         m_ids.clear();
         m_domains.clear();
@@ -75,6 +78,19 @@ StoredDayReader::Part StoredDayReader::wholeListOf(sqlite3 *db, QDate day, const
     return whole;
 }
 
+qint64 StoredDayReader::namesIn(sqlite3 *db, QDate day, const QString &source, Part part)
+{
+    sqlite3_stmt *count
+        = prepareForList(db,
+                         "SELECT count(*) FROM listings WHERE day = ? AND source = ?"
+                         " AND rowid >= ? AND rowid < ?",
+                         day.toString(Qt::ISODate).toUtf8(), source.toUtf8(), part);
+    const qint64 names
+        = count && sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+    sqlite3_finalize(count);
+    return names;
+}
+
 bool StoredDayReader::readNames(const QByteArray &day, const QByteArray &source, Part part)
 {
     sqlite3_stmt *names = prepareForList(m_db,
@@ -93,17 +109,23 @@ bool StoredDayReader::readNames(const QByteArray &day, const QByteArray &source,
     return names && step == SQLITE_DONE;
 }
 
-bool StoredDayReader::prepareValues(const QByteArray &day, const QByteArray &source, Part part)
+bool StoredDayReader::prepareValues(const QByteArray &day, const QByteArray &source, Part part,
+                                    Providers providers)
 {
     // In the list's order too (the listings' index gives it without a sort), so each value
-    // belongs to the row the walk stands on or to one after it.
-    m_values = prepareForList(m_db,
-                              "SELECT m.domain_id, m.measure_id, m.provider_id, m.at, m.failed,"
-                              " CASE WHEN m.failed THEN m.reason ELSE m.text END"
-                              " FROM listings l JOIN measurements m ON m.domain_id = l.domain_id"
-                              " WHERE l.day = ? AND l.source = ?"
-                              " AND l.rowid >= ? AND l.rowid < ? ORDER BY l.rowid",
-                              day, source, part);
+    // belongs to the row the walk stands on or to one after it. The measure and whether the
+    // value failed share a column: a day is hundreds of thousands of values, and each column
+    // read costs a call for every one of them.
+    const char *sql = providers == Providers::With
+        ? "SELECT m.domain_id, (m.measure_id << 1) | m.failed, m.at,"
+          " CASE WHEN m.failed THEN m.reason ELSE m.text END, m.provider_id"
+          " FROM listings l JOIN measurements m ON m.domain_id = l.domain_id"
+          " WHERE l.day = ? AND l.source = ? AND l.rowid >= ? AND l.rowid < ? ORDER BY l.rowid"
+        : "SELECT m.domain_id, (m.measure_id << 1) | m.failed, m.at,"
+          " CASE WHEN m.failed THEN m.reason ELSE m.text END"
+          " FROM listings l JOIN measurements m ON m.domain_id = l.domain_id"
+          " WHERE l.day = ? AND l.source = ? AND l.rowid >= ? AND l.rowid < ? ORDER BY l.rowid";
+    m_values = prepareForList(m_db, sql, day, source, part);
     m_valuesLeft = m_values != nullptr;
     return m_valuesLeft;
 }
@@ -130,13 +152,14 @@ bool StoredDayReader::nextValueOf(int row, Value &value)
         m_onValue = false;
         if (m_valueRow < row)
             continue; // a row the caller passed over
-        value.measureId = sqlite3_column_int64(m_values, 1);
-        value.providerId = sqlite3_column_int64(m_values, 2);
-        value.atMs = sqlite3_column_int64(m_values, 3);
-        value.failed = sqlite3_column_int(m_values, 4) != 0;
+        const qint64 measureAndFailed = sqlite3_column_int64(m_values, 1);
+        value.measureId = measureAndFailed >> 1;
+        value.failed = measureAndFailed & 1;
+        value.atMs = sqlite3_column_int64(m_values, 2);
         value.text
-            = QUtf8StringView(reinterpret_cast<const char *>(sqlite3_column_text(m_values, 5)),
-                              sqlite3_column_bytes(m_values, 5));
+            = QUtf8StringView(reinterpret_cast<const char *>(sqlite3_column_text(m_values, 3)),
+                              sqlite3_column_bytes(m_values, 3));
+        value.providerId = m_withProviders ? sqlite3_column_int64(m_values, 4) : 0;
         return true;
     }
 }

@@ -31,14 +31,19 @@ class StoredDayReader
 public:
     using Part = StoredListPart;
     // `db` must be an open connection to the store, not in a transaction; the reader holds a
-    // read transaction on it until it is destroyed.
-    StoredDayReader(sqlite3 *db, QDate day, const QString &source, Part part = {});
+    // read transaction on it until it is destroyed. Values carry their provider only when
+    // asked to (a column less to read for each).
+    enum class Providers { Without, With };
+    StoredDayReader(sqlite3 *db, QDate day, const QString &source, Part part = {},
+                    Providers providers = Providers::Without);
     ~StoredDayReader();
     StoredDayReader(const StoredDayReader &) = delete;
     StoredDayReader &operator=(const StoredDayReader &) = delete;
 
     // The listing rows of a list, for splitting it into parts: the first and one past the last.
     static Part wholeListOf(sqlite3 *db, QDate day, const QString &source);
+    // How many names of the list lie in the part.
+    static qint64 namesIn(sqlite3 *db, QDate day, const QString &source, Part part);
 
     // False when the store could not be read; the reader then holds no names.
     bool isOk() const { return m_ok; }
@@ -49,7 +54,7 @@ public:
     struct Value
     {
         qint64 measureId = 0;
-        qint64 providerId = 0;
+        qint64 providerId = 0; // 0 when read without providers
         qint64 atMs = 0;
         bool failed = false;
         QUtf8StringView text; // the answer, or the failure's cause; good until the next value
@@ -65,12 +70,14 @@ public:
 
 private:
     bool readNames(const QByteArray &day, const QByteArray &source, Part part);
-    bool prepareValues(const QByteArray &day, const QByteArray &source, Part part);
+    bool prepareValues(const QByteArray &day, const QByteArray &source, Part part,
+                       Providers providers);
     // The next value of `row`, stepping past the values of rows before it.
     bool nextValueOf(int row, Value &value);
 
     sqlite3 *m_db = nullptr;
     bool m_inTransaction = false;
+    bool m_withProviders = false;
     sqlite3_stmt *m_values = nullptr;
     bool m_ok = false;
     bool m_valuesLeft = false;

@@ -225,3 +225,29 @@ TEST(ResultTableColumns, ColumnUnderXIsTheLastEdgeStrictlyLeftOfIt)
 }
 
 } // namespace
+
+// Rows packed away from the model come in numbered on from the rows there, with their failures,
+// even when the batch was numbered for another place.
+TEST(ResultViewModelBatch, RowsArriveNumberedOnWithTheirFailures)
+{
+    ResultViewModel rows;
+    rows.setUpColumns();
+    rows.appendRow(u"0"_s, u"first.cn"_s);
+    ResultViewModel::MeasureCells cells;
+    cells[0] = MeasureValue::answer(u"12"_s);
+    for (qsizetype firstNumber : {qsizetype(1), qsizetype(97)}) { // right, then wrong
+        ResultViewModel::RowBatch batch(firstNumber);
+        batch.add(u"a.cn", cells);
+        cells[1] = MeasureValue::failure(u"超时"_s);
+        batch.add(u"b.cn", cells);
+        cells[1] = MeasureValue();
+        rows.appendRows(std::move(batch));
+    }
+    ASSERT_EQ(rows.rowCountOfView(), 5);
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_EQ(rows.cell(row, ResultColumn::Number), QString::number(row - 1));
+    EXPECT_EQ(rows.cell(5, ResultColumn::Domain), u"b.cn"_s);
+    EXPECT_EQ(rows.cell(4, ResultColumn::BaiduIndex), u"12"_s);
+    EXPECT_EQ(rows.value(5, ResultColumn::BaiduLinks), MeasureValue::failure(u"超时"_s));
+    EXPECT_FALSE(rows.isFailed(4, ResultColumn::BaiduLinks));
+}
