@@ -49,29 +49,13 @@ MeasureValue ArchiveProvider::cellValue(Part part, const Outcome<CaptureYears> &
 
 void ArchiveProvider::measure(const QStringList &domains, std::function<void(Values)> done)
 {
-    struct Batch
-    {
-        Values values;
-        qsizetype left = 0;
-        std::function<void(Values)> done;
-    };
-    auto batch = std::make_shared<Batch>();
-    batch->values.resize(domains.size());
-    batch->left = domains.size();
-    batch->done = std::move(done);
-    if (domains.isEmpty()) {
-        batch->done({});
-        return;
-    }
-    QPointer<ArchiveProvider> alive(this);
-    for (qsizetype i = 0; i < domains.size(); ++i) {
-        m_archive->captures(domains[i],
-                            [alive, batch, i, part = m_part](Outcome<CaptureYears> outcome) {
-                                if (!alive)
-                                    return;
-                                batch->values[i] = cellValue(part, outcome);
-                                if (--batch->left == 0)
-                                    batch->done(std::move(batch->values));
-                            });
-    }
+    measureEach(domains, std::move(done),
+                [this, alive = QPointer<ArchiveProvider>(this)](qsizetype, const QString &domain,
+                                                                Give give) {
+                    m_archive->captures(
+                        domain, [alive, give, part = m_part](Outcome<CaptureYears> outcome) {
+                            if (alive)
+                                give(cellValue(part, outcome));
+                        });
+                });
 }

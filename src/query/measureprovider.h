@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The measures, by the keys the settings, the store and the command-line program use, in the
@@ -59,4 +60,35 @@ public:
     // Measures `domains` (as they stand in the domain cells); `done` runs exactly once, with
     // one value per name in the same order, unless the provider is destroyed first.
     virtual void measure(const QStringList &domains, std::function<void(Values)> done) = 0;
+
+protected:
+    using Give = std::function<void(MeasureValue)>;
+    // For providers that ask name by name: `ask(i, domain, give)` asks for one name and calls
+    // give once with its value, now or later; `done` gets the values together, in the names'
+    // order, once every name has its.
+    static void measureEach(const QStringList &domains, std::function<void(Values)> done,
+                            const std::function<void(qsizetype, const QString &, Give)> &ask)
+    {
+        struct Batch
+        {
+            Values values;
+            qsizetype left = 0;
+            std::function<void(Values)> done;
+        };
+        if (domains.isEmpty()) {
+            done({});
+            return;
+        }
+        auto batch = std::make_shared<Batch>();
+        batch->values.resize(domains.size());
+        batch->left = domains.size();
+        batch->done = std::move(done);
+        for (qsizetype i = 0; i < domains.size(); ++i) {
+            ask(i, domains.at(i), [batch, i](MeasureValue value) {
+                batch->values[i] = std::move(value);
+                if (--batch->left == 0)
+                    batch->done(std::move(batch->values));
+            });
+        }
+    }
 };

@@ -82,27 +82,12 @@ MeasureValue RegistrationDatesProvider::cellValue(Part part,
 void RegistrationDatesProvider::measure(const QStringList &domains,
                                         std::function<void(Values)> done)
 {
-    struct Batch
-    {
-        Values values;
-        int left = 0;
-        std::function<void(Values)> done;
-    };
-    auto batch = std::make_shared<Batch>();
-    batch->values.resize(domains.size());
-    batch->left = int(domains.size());
-    batch->done = std::move(done);
-    if (domains.isEmpty()) {
-        batch->done({});
-        return;
-    }
     const QDate today = m_today();
-    for (qsizetype i = 0; i < domains.size(); ++i) {
-        m_registry->lookUp(domains.at(i),
-                           [batch, i, part = m_part, today](Outcome<RegistrationRecord> outcome) {
-                               batch->values[i] = cellValue(part, outcome, today);
-                               if (--batch->left == 0)
-                                   batch->done(std::move(batch->values));
-                           });
-    }
+    measureEach(domains, std::move(done),
+                [this, today](qsizetype, const QString &domain, Give give) {
+                    m_registry->lookUp(
+                        domain, [give, part = m_part, today](Outcome<RegistrationRecord> outcome) {
+                            give(cellValue(part, outcome, today));
+                        });
+                });
 }

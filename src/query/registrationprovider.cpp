@@ -273,27 +273,9 @@ MeasureValue RegistrationProvider::cellValue(const Outcome<RegistrationRecord> &
 
 void RegistrationProvider::measure(const QStringList &domains, std::function<void(Values)> done)
 {
-    struct Batch
-    {
-        Values values;
-        int left = 0;
-        std::function<void(Values)> done;
-    };
-    auto batch = std::make_shared<Batch>();
-    batch->values.resize(domains.size());
-    batch->left = int(domains.size());
-    batch->done = std::move(done);
-    if (domains.isEmpty()) {
-        batch->done({});
-        return;
-    }
-    for (qsizetype i = 0; i < domains.size(); ++i) {
-        lookUp(domains.at(i), [batch, i](Outcome<RegistrationRecord> outcome) {
-            batch->values[i] = cellValue(outcome);
-            if (--batch->left == 0)
-                batch->done(std::move(batch->values));
-        });
-    }
+    measureEach(domains, std::move(done), [this](qsizetype, const QString &domain, Give give) {
+        lookUp(domain, [give](Outcome<RegistrationRecord> outcome) { give(cellValue(outcome)); });
+    });
 }
 
 void RegistrationProvider::setKeptAnswers(int maxCount, int lifeMs)

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,8 @@ protected:
         m_sim.setRequestObserver([this](const std::string &path) {
             if (path.find("/domain/") != std::string::npos)
                 ++m_registryRequests;
+            if (path.find("/cdx/search/cdx") != std::string::npos)
+                ++m_archiveRequests;
         });
         ASSERT_TRUE(m_sim.start(0));
     }
@@ -70,6 +73,7 @@ protected:
     SimServer m_sim;
     QTemporaryDir m_home;
     std::atomic<int> m_registryRequests{0};
+    std::atomic<int> m_archiveRequests{0};
 };
 
 TEST_F(QuorvelCli, ListPrintsTheDaysNamesAndOnlyThem)
@@ -180,6 +184,44 @@ TEST_F(QuorvelCli, HistoryKeepsListsAndValuesAndTheCacheSparesRequests)
     }
     EXPECT_EQ(fromList, listed.lines().size());
     EXPECT_EQ(run({u"history"_s, u"--date"_s, u"2001-01-01"_s}).exitCode, 1);
+}
+
+// The archive and date keys print their cells; one archive and one registry request a name serve
+// all six, and a second run over the same names asks nothing.
+TEST_F(QuorvelCli, ArchiveAndDatesCostOneRequestEachAndNothingTheSecondTime)
+{
+    { // the user's pacing for the archive, so the run takes no minutes
+        QSettings settings(m_home.filePath(u"config/quorvel/quorvel.ini"_s), QSettings::IniFormat);
+        settings.setValue(u"pacing/wayback/inFlight"_s, 4);
+        settings.setValue(u"pacing/wayback/perWindow"_s, 100);
+        settings.setValue(u"pacing/wayback/windowMs"_s, 1000);
+    }
+    const QStringList names = run({u"list"_s, u"--suffix"_s, u"com"_s}).lines().mid(0, 6);
+    ASSERT_EQ(names.size(), 6);
+    const QStringList measure
+        = {u"measure"_s, u"--measures"_s,
+           u"archive_count,archive_first,archive_last,registered,age,expires"_s};
+    const CliRun first = run(measure, names.join(u'\n').toUtf8());
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QStringList lines = first.lines();
+    ASSERT_EQ(lines.size(), 7) << first.out.toStdString();
+    EXPECT_EQ(lines[0],
+              u"domain,archive_count,archive_first,archive_last,registered,age,expires"_s);
+    int refused = 0; // a site the archive refuses is a failure, and failures are not kept
+    for (const QString &line : lines.mid(1)) {
+        const QStringList cells = line.split(u',');
+        ASSERT_EQ(cells.size(), 7) << line.toStdString();
+        for (const QString &cell : cells)
+            EXPECT_FALSE(cell.isEmpty()) << line.toStdString();
+        refused += cells[1] == u"失败"_s;
+    }
+    EXPECT_EQ(m_archiveRequests, 6);
+    EXPECT_EQ(m_registryRequests, 6);
+
+    const CliRun again = run(measure, names.join(u'\n').toUtf8());
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(m_archiveRequests, 6 + refused); // every answer came from the store
+    EXPECT_EQ(m_registryRequests, 6);
 }
 
 // A run killed halfway keeps every value that arrived more than a second before.
