@@ -29,7 +29,52 @@ QDate dateOf(const ResultViewModel &rows, int row, int column)
 RowHistorySource::RowHistorySource(ResultTable &table, QObject *parent)
     : QObject(parent)
     , m_table(table)
-{ }
+{
+    for (ResultView view : {ResultView::Main, ResultView::Filtered}) {
+        connect(table.model(view), &QAbstractItemModel::dataChanged, this,
+                [this, view](const QModelIndex &top, const QModelIndex &bottom) {
+                    cellsChanged(view, top, bottom);
+                });
+    }
+}
+
+void RowHistorySource::tell(const RowHistory &history)
+{
+    m_last = history;
+    Q_EMIT ready(history);
+}
+
+void RowHistorySource::cellsChanged(ResultView view, const QModelIndex &top,
+                                    const QModelIndex &bottom)
+{
+    if (view != m_view || m_row == 0)
+        return;
+    const int row = m_table.rowIndexOf(view, m_row);
+    if (row == 0 || row - 1 < top.row() || row - 1 > bottom.row())
+        return;
+    const ResultViewModel &rows = *m_table.model(view);
+    // The archive column just answered: its captures are at hand now (kept by the archive
+    // client, or stored), where an earlier question may have failed or not been asked.
+    const bool archiveAnswered = top.column() <= ResultColumn::ArchiveCount
+        && bottom.column() >= ResultColumn::ArchiveCount
+        && !rows.isFailed(row, ResultColumn::ArchiveCount)
+        && m_last.captures != RowHistory::Captures::Known
+        && m_last.captures != RowHistory::Captures::Asking;
+    if (archiveAnswered && m_fetch) {
+        ask(view, row);
+        return;
+    }
+    RowHistory history = fromCells(rows, row);
+    history.captures = m_last.captures;
+    history.perYear = m_last.perYear;
+    history.problem = m_last.problem;
+    if (!history.perYear.isEmpty()) {
+        history.firstYear = history.perYear.firstKey();
+        history.lastYear = history.perYear.lastKey();
+    }
+    if (history != m_last)
+        tell(history);
+}
 
 RowHistory RowHistorySource::fromCells(const ResultViewModel &rows, int row)
 {
@@ -49,17 +94,22 @@ RowHistory RowHistorySource::fromCells(const ResultViewModel &rows, int row)
 void RowHistorySource::ask(ResultView view, int row)
 {
     const quint64 asked = ++m_asked;
+    m_view = view;
+    m_row = m_table.rowId(view, row);
     RowHistory history = fromCells(*m_table.model(view), row);
     if (history.domain.isEmpty() || !m_fetch) {
-        Q_EMIT ready(history);
+        tell(history);
         return;
     }
     history.captures = RowHistory::Captures::Asking;
-    Q_EMIT ready(history);
+    tell(history);
     m_fetch(history.domain,
             [self = QPointer(this), asked, history](const RowHistory &fetched) mutable {
                 if (!self || asked != self->m_asked)
                     return;
+                // The row's cells as they stand now: values may have come meanwhile.
+                if (const int now = self->m_table.rowIndexOf(self->m_view, self->m_row); now != 0)
+                    history = fromCells(*self->m_table.model(self->m_view), now);
                 history.captures = fetched.captures;
                 history.perYear = fetched.perYear;
                 history.problem = fetched.problem;
@@ -67,6 +117,6 @@ void RowHistorySource::ask(ResultView view, int row)
                     history.firstYear = history.perYear.firstKey();
                     history.lastYear = history.perYear.lastKey();
                 }
-                Q_EMIT self->ready(history);
+                self->tell(history);
             });
 }

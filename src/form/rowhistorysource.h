@@ -9,7 +9,8 @@
 
 // Gathers what the history panel draws for the selected row: the dates and the drop stage from
 // the row's cells, the captures per year from the archive. ready() comes at once with what is
-// at hand, and once more when captures that had to be fetched arrive.
+// at hand, once more when captures that had to be fetched arrive, and again whenever a value
+// of the row arrives (a run going on while the row is selected).
 class RowHistorySource : public QObject
 {
     Q_OBJECT
@@ -33,7 +34,13 @@ Q_SIGNALS:
     void ready(const RowHistory &history);
 
 private:
+    void cellsChanged(ResultView view, const QModelIndex &top, const QModelIndex &bottom);
+    void tell(const RowHistory &history);
+
     ResultTable &m_table;
     CaptureFetch m_fetch;
     quint64 m_asked = 0; // an answer for an older question is dropped
+    ResultView m_view = ResultView::Main;
+    RowId m_row = 0; // the row asked about last
+    RowHistory m_last; // what ready() told last
 };
