@@ -186,6 +186,7 @@ bool ProviderSettings::set(const QString &key, const QString &name, QString *err
 void ProviderChoice::apply(const ProviderSettings &chosenSettings)
 {
     m_archive.reset();
+    m_chartCaptures.restart();
     for (int measure = 0; measure < ResultColumn::MeasureCount; ++measure) {
         const QString name = chosenSettings.measures[measure];
         m_chaxun.setProvider(measure, nullptr);
@@ -220,24 +221,7 @@ void ProviderChoice::apply(const ProviderSettings &chosenSettings)
 void ProviderChoice::serveCaptures(RowHistorySource &history)
 {
     history.setCaptureFetch([this](const QString &domain, RowHistorySource::CapturesDone done) {
-        RowHistory captures;
-        if (!m_archive) {
-            captures.captures = RowHistory::Captures::Failed;
-            captures.problem = Failure{FailureCause::NotConfigured, 0, {}}.text();
-            done(captures);
-            return;
-        }
-        m_archive->captures(domain, [done](const Outcome<CaptureYears> &outcome) {
-            RowHistory answer;
-            if (outcome.isAnswer()) {
-                answer.captures = RowHistory::Captures::Known;
-                answer.perYear = outcome.value().perYear;
-            } else {
-                answer.captures = RowHistory::Captures::Failed;
-                answer.problem = outcome.failure().text();
-            }
-            done(answer);
-        });
+        m_chartCaptures.fetch(domain, std::move(done));
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "chartcaptures.h"
 #include "model/resultcolumns.h"
 
 #include <array>
@@ -90,6 +91,8 @@ private:
     std::shared_ptr<RegistrationProvider> m_datesRegistry; // when 域名注册 asks otherwise
     std::array<QString, ResultColumn::MeasureCount> m_names;
     std::shared_ptr<WaybackArchive> m_archive;
+    // After the archive client: it goes first, so no answer of the client finds it gone.
+    ChartCaptures m_chartCaptures{[this] { return m_archive.get(); }};
     ResultStore *m_archiveStore = nullptr;
     int m_archiveCacheDays = 0;
 };
