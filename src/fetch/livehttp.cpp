@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,6 +67,9 @@ Failure transportFailure(const QNetworkReply &reply)
     }
 }
 
+// How much longer than the time limit a call waits on a reply that says nothing at all.
+constexpr int SilenceSlackMs = 1000;
+
 // One request from start to its single report.
 class LiveCall : public QObject, public std::enable_shared_from_this<LiveCall>
 {
@@ -91,6 +95,17 @@ public:
             request.setRawHeader(name, value);
         m_reply = HttpRequest::networkAccessManager()->get(request);
         m_reply->setReadBufferSize(0);
+        // The transfer time-out should end a silent transfer, but after a refused redirect Qt
+        // has been seen to leave a reply that never finishes. A call that hears nothing of its
+        // reply for the time limit and a little more ends as timed out, reply or not.
+        m_silence.setSingleShot(true);
+        m_silence.setInterval(m_request.timeoutMs + SilenceSlackMs);
+        connect(&m_silence, &QTimer::timeout, this, &LiveCall::giveUp);
+        const auto heard = [this] { m_silence.start(); };
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, heard);
+        connect(m_reply, &QNetworkReply::readyRead, this, heard);
+        connect(m_reply, &QNetworkReply::redirected, this, heard);
+        m_silence.start();
         connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
             // Within the host the request went to, and never from https down to http.
             const QUrl from = m_reply->url();
@@ -119,8 +134,28 @@ public:
     }
 
 private:
+    void giveUp()
+    {
+        if (m_finished)
+            return;
+        const std::shared_ptr<LiveCall> keep = shared_from_this(); // the reply held the call
+        m_finished = true;
+        m_pacer.release();
+        if (m_reply) {
+            disconnect(m_reply, nullptr, this, nullptr);
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
+        if (m_context)
+            m_done(Failure{FailureCause::Timeout, 0, {}});
+    }
+
     void finish()
     {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_silence.stop();
         m_pacer.release();
         m_reply->deleteLater();
         const QVariant statusAttribute
@@ -171,6 +206,8 @@ private:
     QByteArray m_body;
     bool m_tooLarge = false;
     bool m_stoppedAtRedirect = false;
+    bool m_finished = false; // reported, by the reply's end or by giving up
+    QTimer m_silence;
 };
 
 } // namespace
