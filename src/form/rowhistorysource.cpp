@@ -17,6 +17,18 @@ int yearOf(const ResultViewModel &rows, int row, int column)
     return ok && year > 1900 && year < 3000 ? year : 0;
 }
 
+// The captures of `from` into `history`; the years they span stand for the cells' first and last.
+void takeCaptures(RowHistory &history, const RowHistory &from)
+{
+    history.captures = from.captures;
+    history.perYear = from.perYear;
+    history.problem = from.problem;
+    if (!history.perYear.isEmpty()) {
+        history.firstYear = history.perYear.firstKey();
+        history.lastYear = history.perYear.lastKey();
+    }
+}
+
 QDate dateOf(const ResultViewModel &rows, int row, int column)
 {
     if (rows.isFailed(row, column))
@@ -65,13 +77,7 @@ void RowHistorySource::cellsChanged(ResultView view, const QModelIndex &top,
         return;
     }
     RowHistory history = fromCells(rows, row);
-    history.captures = m_last.captures;
-    history.perYear = m_last.perYear;
-    history.problem = m_last.problem;
-    if (!history.perYear.isEmpty()) {
-        history.firstYear = history.perYear.firstKey();
-        history.lastYear = history.perYear.lastKey();
-    }
+    takeCaptures(history, m_last);
     if (history != m_last)
         tell(history);
 }
@@ -110,13 +116,7 @@ void RowHistorySource::ask(ResultView view, int row)
                 // The row's cells as they stand now: values may have come meanwhile.
                 if (const int now = self->m_table.rowIndexOf(self->m_view, self->m_row); now != 0)
                     history = fromCells(*self->m_table.model(self->m_view), now);
-                history.captures = fetched.captures;
-                history.perYear = fetched.perYear;
-                history.problem = fetched.problem;
-                if (!history.perYear.isEmpty()) {
-                    history.firstYear = history.perYear.firstKey();
-                    history.lastYear = history.perYear.lastKey();
-                }
+                takeCaptures(history, fetched);
                 self->tell(history);
             });
 }
