@@ -2,9 +2,9 @@
 
 #include "fetch/livehttp.h"
 #include "fetch/servicetable.h"
+#include "model/domainlines.h"
 #include "store/resultstore.h"
 
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -39,27 +39,12 @@ QString WaybackArchive::providerName()
 
 QString WaybackArchive::archiveName(const QString &cell)
 {
-    QString name = cell.trimmed().toLower();
-    for (const QString &scheme : {u"http://"_s, u"https://"_s}) {
-        if (name.startsWith(scheme))
-            name.remove(0, scheme.size());
-    }
-    static const QRegularExpression pathStart(u"[/?#:]"_s);
-    const qsizetype end = name.indexOf(pathStart);
-    if (end >= 0)
-        name.truncate(end);
-    while (name.endsWith(u'.'))
-        name.chop(1);
+    QString name = DomainLines::domainOf(cell);
     if (name.startsWith(u"www."_s))
         name.remove(0, 4);
-    static const QRegularExpression bad(u"[\\s@\\\\\"'<>%&=+,;*]"_s);
-    if (name.isEmpty() || name.size() > 253 || name.startsWith(u'.') || name.contains(u".."_s)
-        || !name.contains(u'.') || name.contains(bad))
+    if (!name.contains(u'.'))
         return {};
-    const QByteArray ace = QUrl::toAce(name);
-    if (ace.isEmpty())
-        return {};
-    return QString::fromLatin1(ace).toLower();
+    return QString::fromLatin1(QUrl::toAce(name));
 }
 
 QUrl WaybackArchive::cdxUrl(const QString &name)

@@ -32,7 +32,7 @@ public:
     static QString storeMeasure();
     static QString providerName();
     // The name the archive is asked about: lower case, ASCII (punycode), without scheme, path,
-    // port or "www."; empty when the cell holds no domain name.
+    // port or "www." (DomainLines::domainOf); empty when the cell holds no domain name.
     static QString archiveName(const QString &cell);
     static QUrl cdxUrl(const QString &name);
 
