@@ -45,15 +45,28 @@ void appendJson(QString &out, QStringView text)
     out += u'"';
 }
 
-QString namesJson(std::span<const ListedName> names)
+// A JSON array with an array of fields for each record; `fields(json, record)` appends the
+// fields, comma-separated.
+template<typename Record, typename Fields>
+QString jsonRows(std::span<const Record> records, qsizetype bytesPerRecord, Fields fields)
 {
     QString json;
-    json.reserve(names.size() * 48);
+    json.reserve(records.size() * bytesPerRecord);
     json += u'[';
-    for (const ListedName &name : names) {
+    for (const Record &record : records) {
         if (json.size() > 1)
             json += u',';
         json += u'[';
+        fields(json, record);
+        json += u']';
+    }
+    json += u']';
+    return json;
+}
+
+QString namesJson(std::span<const ListedName> names)
+{
+    return jsonRows(names, 48, [](QString &json, const ListedName &name) {
         appendJson(json, name.domain);
         json += u',';
         appendJson(json, name.source);
@@ -61,21 +74,12 @@ QString namesJson(std::span<const ListedName> names)
         appendJson(json, name.day.toString(Qt::ISODate));
         json += u',';
         appendJson(json, name.suffix);
-        json += u']';
-    }
-    json += u']';
-    return json;
+    });
 }
 
 QString valuesJson(std::span<const MeasuredValue> values)
 {
-    QString json;
-    json.reserve(values.size() * 64);
-    json += u'[';
-    for (const MeasuredValue &v : values) {
-        if (json.size() > 1)
-            json += u',';
-        json += u'[';
+    return jsonRows(values, 64, [](QString &json, const MeasuredValue &v) {
         appendJson(json, v.domain);
         json += u',';
         appendJson(json, v.measure);
@@ -85,10 +89,7 @@ QString valuesJson(std::span<const MeasuredValue> values)
         appendJson(json, v.value.text);
         json += u',';
         appendJson(json, v.value.reason);
-        json += u']';
-    }
-    json += u']';
-    return json;
+    });
 }
 
 } // namespace
