@@ -297,11 +297,8 @@ void RegistrationProvider::lookUp(const QString &domain, RecordCallback done)
             done(*kept);
             return;
         }
-        if (auto asking = m_asking.find(name); asking != m_asking.end()) {
-            asking->append(std::move(done));
+        if (!m_asks.wait(name, std::move(done)))
             return;
-        }
-        m_asking.insert(name, {std::move(done)});
         fetch(name, [this, name](Outcome<RegistrationRecord> outcome) { answered(name, outcome); });
     });
 }
@@ -330,13 +327,7 @@ void RegistrationProvider::answered(const QString &name, const Outcome<Registrat
         m_keptOrder.emplace_back(name, now);
         keptRecord(name); // drops the oldest beyond the count
     }
-    const QList<RecordCallback> waiting = m_asking.take(name);
-    QPointer<RegistrationProvider> alive(this);
-    for (const RecordCallback &done : waiting) {
-        if (!alive)
-            return;
-        done(outcome);
-    }
+    m_asks.answer(name, outcome, this);
 }
 
 void RegistrationProvider::fetch(const QString &name, RecordCallback done)

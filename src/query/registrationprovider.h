@@ -5,6 +5,7 @@
 #include "query/measureprovider.h"
 #include "query/rdapbootstrap.h"
 #include "query/registrationrecord.h"
+#include "query/sharedasks.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ private:
         RegistrationRecord record;
         qint64 at = 0; // m_clock's milliseconds
     };
-    QHash<QString, QList<RecordCallback>> m_asking; // names with a request on its way
+    SharedAsks<Outcome<RegistrationRecord>> m_asks; // names with a request on its way
     QHash<QString, Kept> m_kept;
     std::deque<std::pair<QString, qint64>> m_keptOrder; // oldest first
     QElapsedTimer m_clock;

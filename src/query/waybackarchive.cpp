@@ -91,8 +91,8 @@ void WaybackArchive::captures(const QString &domain, Done done)
         done(*refusal);
         return;
     }
-    if (const auto waiting = m_waiting.find(name); waiting != m_waiting.end()) {
-        waiting->append(std::move(done));
+    if (m_asks.isAsking(name)) {
+        m_asks.wait(name, std::move(done));
         return;
     }
     if (m_store && m_cacheDays > 0 && m_store->isOpen()) {
@@ -105,7 +105,7 @@ void WaybackArchive::captures(const QString &domain, Done done)
             }
         }
     }
-    m_waiting.insert(name, {std::move(done)});
+    m_asks.wait(name, std::move(done));
     fetch(name);
 }
 
@@ -138,11 +138,5 @@ void WaybackArchive::settle(const QString &name, const Outcome<CaptureYears> &ou
     } else if (outcome.failure().cause == FailureCause::Blocked) {
         m_blocked.insert(name, new Failure(outcome.failure()));
     }
-    const QList<Done> waiting = m_waiting.take(name);
-    QPointer<WaybackArchive> alive(this);
-    for (const Done &done : waiting) {
-        if (!alive)
-            return;
-        done(outcome);
-    }
+    m_asks.answer(name, outcome, this);
 }

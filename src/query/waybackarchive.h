@@ -3,6 +3,7 @@
 #include "fetch/outcome.h"
 #include "fetch/pacer.h"
 #include "query/cdxanswer.h"
+#include "query/sharedasks.h"
 
 #include <QCache>
 #include <QHash>
@@ -57,7 +58,7 @@ private:
     QPointer<ResultStore> m_store;
     int m_cacheDays = 0;
     int m_requests = 0;
-    QHash<QString, QList<Done>> m_waiting; // names with a request in flight
+    SharedAsks<Outcome<CaptureYears>> m_asks; // names with a request in flight
     // Bounded: a run over a day's deletions keeps its last names, not every name.
     QCache<QString, CaptureYears> m_known;
     // The archive's refusal of a name stands for the run; other failures are asked again.
