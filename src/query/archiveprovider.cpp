@@ -18,15 +18,8 @@ QString ArchiveProvider::name() const
 
 QString ArchiveProvider::columnHeader() const
 {
-    switch (m_part) {
-    case Part::Count:
-        return u"存档数"_s;
-    case Part::First:
-        return u"首存"_s;
-    case Part::Last:
-        return u"末存"_s;
-    }
-    return {};
+    // The columns' own names, in the order of the parts.
+    return ResultColumn::headerText(ResultColumn::ArchiveCount + int(m_part));
 }
 
 MeasureValue ArchiveProvider::cellValue(Part part, const Outcome<CaptureYears> &outcome)

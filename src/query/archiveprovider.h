@@ -12,7 +12,7 @@ class ArchiveProvider : public MeasureProvider
     Q_OBJECT
 
 public:
-    enum class Part { Count, First, Last };
+    enum class Part { Count, First, Last }; // in the order of their columns
 
     ArchiveProvider(Part part, std::shared_ptr<WaybackArchive> archive, QObject *parent = nullptr);
 

@@ -31,15 +31,8 @@ QString RegistrationDatesProvider::name() const
 
 QString RegistrationDatesProvider::columnHeader() const
 {
-    switch (m_part) {
-    case Part::Registered:
-        return u"注册于"_s;
-    case Part::Age:
-        return u"年龄"_s;
-    case Part::Expires:
-        return u"到期"_s;
-    }
-    return {};
+    // The columns' own names, in the order of the parts.
+    return ResultColumn::headerText(ResultColumn::RegisteredOn + int(m_part));
 }
 
 void RegistrationDatesProvider::prepare(std::function<void(std::optional<Failure>)> done)

@@ -18,7 +18,7 @@ class RegistrationDatesProvider : public MeasureProvider
     Q_OBJECT
 
 public:
-    enum class Part { Registered, Age, Expires };
+    enum class Part { Registered, Age, Expires }; // in the order of their columns
 
     RegistrationDatesProvider(Part part, std::shared_ptr<RegistrationProvider> registry,
                               QObject *parent = nullptr);
